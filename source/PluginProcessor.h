@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/Engine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <cstdint>
+
+class WexoArpeggioProcessor final : public juce::AudioProcessor
+{
+public:
+    WexoArpeggioProcessor();
+    ~WexoArpeggioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+    void getStateInformation (juce::MemoryBlock&) override;
+    void setStateInformation (const void*, int) override;
+    bool isBusesLayoutSupported (const BusesLayout&) const override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+
+    // Presets. All run on the message thread.
+    static const juce::StringArray& factoryNames();
+    void loadFactory (int index);
+    juce::File userPresetFolder() const;
+    // Returns false, and keeps the current name, when the file could not be written.
+    bool saveUserPreset (const juce::String& name);
+    void loadUserPreset (const juce::String& name);
+
+    // The name of the preset last loaded, saved or restored. Guarded, because some hosts
+    // call the state functions off the message thread; never touched by the audio thread.
+    juce::String getCurrentPresetName() const;
+    void setCurrentPresetName (const juce::String& name);
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Published at the end of every processed block for the editor's live display.
+    std::atomic<int> liveRoot { -1 };
+    std::atomic<int> liveQuality { -1 };
+    std::atomic<int> liveNoteCount { 0 };
+    std::atomic<int64_t> liveStep { 0 };
+    std::atomic<bool> liveActive { false };
+    std::atomic<bool> liveKeyChord { false };
+
+    // Audio-thread state.
+    wexoarp::Engine engine;
+    juce::MidiBuffer outMidi;
+    int outChannel = 1;
+    bool bypassFlushed = false;
+
+private:
+    wexoarp::Params readParams() const;
+    bool followHost();
+    void handleInput (const juce::MidiMessageMetadata& event, int sample);
+    void handleLateInput (const juce::MidiMessageMetadata& event);
+    void releaseDue (int sample);
+    void fireStepIfDue (int sample);
+    void noteOnOut (int note, float velocity, int sample);
+    void noteOffOut (const wexoarp::Engine::Sounding& s, int sample);
+    void releaseAll (int samplePosition);
+    void publishLiveStatus();
+
+    juce::String currentPresetName { "Iniziale" };
+    mutable juce::CriticalSection presetNameLock;
+
+    std::atomic<float>* pRate = nullptr;
+    std::atomic<float>* pMode = nullptr;
+    std::atomic<float>* pOct = nullptr;
+    std::atomic<float>* pGate = nullptr;
+    std::atomic<float>* pSwing = nullptr;
+    std::atomic<float>* pHold = nullptr;
+    std::atomic<float>* pKeyOn = nullptr;
+    std::atomic<float>* pKey = nullptr;
+    std::atomic<float>* pScale = nullptr;
+    std::atomic<float>* pChord = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WexoArpeggioProcessor)
+};

@@ -1,0 +1,4 @@
+#include "PluginProcessor.h"
+
+void WexoArpeggioProcessor::getStateInformation (juce::MemoryBlock&) {}
+void WexoArpeggioProcessor::setStateInformation (const void*, int) {}
