@@ -2,22 +2,21 @@
 
 namespace
 {
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
 const juce::StringArray& keyNames()
 {
-    static const juce::StringArray k { "C", juce::CharPointer_UTF8 ("C\xe2\x99\xaf"), "D", juce::CharPointer_UTF8 ("E\xe2\x99\xad"),
-                                       "E", "F", juce::CharPointer_UTF8 ("F\xe2\x99\xaf"), "G", juce::CharPointer_UTF8 ("A\xe2\x99\xad"),
-                                       "A", juce::CharPointer_UTF8 ("B\xe2\x99\xad"), "B" };
+    static const juce::StringArray k { "C", utf8 ("C\xe2\x99\xaf"), "D", utf8 ("E\xe2\x99\xad"), "E", "F",
+                                       utf8 ("F\xe2\x99\xaf"), "G", utf8 ("A\xe2\x99\xad"), "A", utf8 ("B\xe2\x99\xad"), "B" };
     return k;
 }
 
 juce::String percentText (float value, int)
 {
     return juce::String (juce::roundToInt (value)) + "%";
-}
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
 }
 
 juce::ParameterID id (const char* name)

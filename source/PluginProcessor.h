@@ -39,6 +39,9 @@ public:
     static const juce::StringArray& factoryNames();
     void loadFactory (int index);
     juce::File userPresetFolder() const;
+    // The preset file for a name, directly inside the folder; an empty File when the name
+    // would lead anywhere else, so nothing outside the folder is ever read or deleted.
+    juce::File userPresetFile (const juce::String& name) const;
     // Returns false, and keeps the current name, when the file could not be written.
     bool saveUserPreset (const juce::String& name);
     void loadUserPreset (const juce::String& name);

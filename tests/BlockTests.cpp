@@ -1,1 +1,289 @@
+#include "Harness.h"
+
 #include <gtest/gtest.h>
+
+namespace
+{
+constexpr int C4 = 60, E4 = 64, G4 = 67;
+constexpr int64_t beat = 24000; // samples per beat at 120 BPM and 48 kHz
+
+auto ons (const std::vector<Ev>& e) { return only (e, [] (const Ev& x) { return x.isNoteOn(); }); }
+auto offs (const std::vector<Ev>& e) { return only (e, [] (const Ev& x) { return x.isNoteOff(); }); }
+} // namespace
+
+TEST (FreeRunning, EighthsAt120AreTwelveThousandSamplesApartFromTheInputNote)
+{
+    Harness h;
+    h.setParam ("rate", 1);
+    const auto out = h.run (5 * 12000, { noteOn (1000, C4, 90) });
+
+    EXPECT_EQ (samplesOf (ons (out)), (std::vector<int64_t> { 1000, 13000, 25000, 37000, 49000 }));
+    // Gate 60 % is the float 0.6f, a hair above 0.6, so each note-off lands one sample after 7200.
+    EXPECT_EQ (samplesOf (offs (out)), (std::vector<int64_t> { 8201, 20201, 32201, 44201, 56201 }));
+    EXPECT_EQ (out.front(), noteOn (1000, C4, 90)) << "velocity survives the round trip through 0..1";
+    EXPECT_EQ (out.size(), 10u) << "the incoming note-on is consumed";
+}
+
+TEST (FreeRunning, AStoppedPlayHeadGivesTheTempoAndAMissingOneGives120)
+{
+    Harness h;
+    h.usePlayHead();
+    h.head.bpm = 60.0;
+    h.setParam ("rate", 0);
+    EXPECT_EQ (samplesOf (ons (h.run (3 * 48000, { noteOn (0, C4) }))), (std::vector<int64_t> { 0, 48000, 96000 }));
+
+    Harness noTempo;
+    noTempo.usePlayHead();
+    noTempo.head.bpm.reset();
+    noTempo.setParam ("rate", 0);
+    EXPECT_EQ (samplesOf (ons (noTempo.run (2 * beat + 1, { noteOn (0, C4) }))), (std::vector<int64_t> { 0, beat, 2 * beat }));
+}
+
+TEST (Gate, FullGateEndsEachNoteOnTheSampleOfTheNextAndBeforeIt)
+{
+    Harness h;
+    h.setParam ("gate", 100);
+    h.setParam ("rate", 3);
+    const auto out = h.run (6000 * 3 + 1, { noteOn (0, C4), noteOn (0, E4) });
+
+    const std::vector<Ev> expected { noteOn (0, C4), noteOff (6000, C4), noteOn (6000, E4), noteOff (12000, E4),
+                                     noteOn (12000, C4), noteOff (18000, C4), noteOn (18000, E4) };
+    EXPECT_EQ (out, expected);
+}
+
+TEST (Gate, ARepeatedNoteIsEndedBeforeItIsStruckAgain)
+{
+    Harness h;
+    h.setParam ("gate", 100);
+    const auto out = h.run (6001, { noteOn (0, C4) });
+    EXPECT_EQ (out, (std::vector<Ev> { noteOn (0, C4), noteOff (6000, C4), noteOn (6000, C4) }));
+}
+
+TEST (Swing, SeventyFivePercentMakesLongShortPairs)
+{
+    Harness h;
+    h.setParam ("swing", 75);
+    const auto out = h.run (2 * beat + 1, { noteOn (0, C4) });
+
+    EXPECT_EQ (samplesOf (ons (out)), (std::vector<int64_t> { 0, 9000, 12000, 21000, 24000, 33000, 36000, 45000, 48000 }));
+    // Gate 60 % (0.6f) of the swung step: 5400 after a long step's start, 1800 after a short
+    // one's, each a sample later for the float's excess.
+    EXPECT_EQ (samplesOf (offs (out)), (std::vector<int64_t> { 5401, 10801, 17401, 22801, 29401, 34801, 41401, 46801 }));
+}
+
+TEST (Transport, StartingBetweenGridLinesWaitsForTheNextLine)
+{
+    Harness h;
+    h.run (3000, { noteOn (0, C4) }); // free running meanwhile
+    h.play (1.1);
+    const auto out = h.run (beat / 2);
+    // The first 1/16 line at or after beat 1.1 is 1.25: 0.15 beats into the playing part.
+    ASSERT_FALSE (ons (out).empty());
+    EXPECT_EQ (ons (out).front().sample, 3000 + 3600);
+    EXPECT_EQ (samplesOf (ons (out)), (std::vector<int64_t> { 6600, 12600 }));
+}
+
+TEST (Transport, AStartWhileTheHostPlaysTakesALineUpToAQuarterStepLate)
+{
+    struct Case
+    {
+        double ppq;
+        std::vector<int64_t> expected;
+    };
+    // 1/16 lines at 3.75 and 4.0: 0.01 beats late still plays at once, 0.23 late waits for 4.0.
+    for (const auto& c : { Case { 3.76, { 0, 5760 } }, Case { 3.98, { 480 } } })
+    {
+        Harness h;
+        h.play (c.ppq);
+        EXPECT_EQ (samplesOf (ons (h.run (6000, { noteOn (0, C4) }))), c.expected) << c.ppq;
+    }
+}
+
+TEST (Transport, ALoopBackKeepsPendingNoteOffsAndReplacesTheGrid)
+{
+    Harness h;
+    h.blockSize = 500;
+    h.setParam ("rate", 1);
+    h.setParam ("gate", 90);
+    h.play (0.0);
+    const auto first = h.run (18000, { noteOn (0, C4), noteOn (0, E4) });
+    EXPECT_EQ (first, (std::vector<Ev> { noteOn (0, C4), noteOff (10800, C4), noteOn (12000, E4) }));
+
+    // Loop from beat 0.75 back to 0: E4 still ends 0.2 beats later, and the grid restarts
+    // at the loop's first sample with the pattern continuing where it was.
+    h.jumpTo (0.0);
+    const auto looped = h.run (12001);
+    const std::vector<Ev> expected { noteOn (18000, C4), noteOff (22800, E4), noteOff (28800, C4), noteOn (30000, E4) };
+    EXPECT_EQ (looped, expected);
+}
+
+TEST (Transport, StopReleasesEverythingAtSampleZeroAndWaitsForANewKey)
+{
+    Harness h;
+    h.play (0.0);
+    h.run (1000, { noteOn (0, C4), noteOn (0, E4) });
+
+    h.stop();
+    EXPECT_EQ (h.block (512), (std::vector<Ev> { noteOff (1000, C4) })) << "at the block's first sample";
+    EXPECT_TRUE (h.run (3 * beat).empty()) << "held keys play nothing until a new key is struck";
+
+    const auto again = h.block (512, { noteOn (10, G4) });
+    EXPECT_EQ (ons (again).front(), noteOn (h.now - 512 + 10, C4)) << "restarts free, with every held note";
+}
+
+TEST (Controllers, AllNotesOffSilencesForgetsAndPassesOn)
+{
+    for (const int cc : { 123, 120 })
+    {
+        Harness h;
+        h.setParam ("hold", 1);
+        h.run (100, { noteOn (0, C4), noteOn (0, E4) });
+        const auto out = h.block (512, { controller (300, cc, 0, 9) });
+        EXPECT_EQ (out, (std::vector<Ev> { noteOff (400, C4), controller (400, cc, 0, 9) })) << cc;
+        EXPECT_TRUE (h.run (3 * beat).empty()) << "latched notes are forgotten too";
+    }
+}
+
+TEST (Controllers, OtherMessagesPassThroughAtTheirSample)
+{
+    Harness h;
+    const std::vector<Ev> in { { 5, 0xe3, 0x00, 0x50 }, controller (77, 64, 127, 2), { 130, 0xd1, 40, 0 }, { 200, 0xc0, 5, 0 } };
+    const auto out = h.block (512, in);
+    EXPECT_EQ (out, in);
+}
+
+TEST (Blocks, AZeroLengthBlockUpdatesHeldNotesAndDropsTheRest)
+{
+    Harness h;
+    EXPECT_TRUE (h.block (0, { noteOn (0, C4), controller (0, 64, 127), controller (0, 123, 0) }).empty());
+    EXPECT_EQ (h.proc.engine.held.size(), 1u);
+    EXPECT_EQ (h.block (16), (std::vector<Ev> { noteOn (0, C4) })) << "the note started the arpeggio at the next sample";
+}
+
+TEST (Blocks, EventsAtTheEndOrBeforeTheStartAreHandledSensibly)
+{
+    Harness h;
+    const auto out = h.block (64, { { -5, 0xb0, 1, 64 }, noteOn (64, E4, 100, 3), controller (64, 1, 10) });
+    EXPECT_EQ (out, (std::vector<Ev> { { 0, 0xb0, 1, 64 } })) << "a negative position plays at 0; late messages are dropped";
+    EXPECT_EQ (h.block (64), (std::vector<Ev> { noteOn (64, E4, 100, 1) })) << "a late note-on does not change the channel";
+}
+
+TEST (Channels, NewNotesUseTheLatestChannelAndNoteOffsTheirOwn)
+{
+    Harness h;
+    h.setParam ("rate", 1);
+    const auto out = h.run (24001, { noteOn (0, C4, 100, 1), noteOn (3000, E4, 100, 5) });
+    const std::vector<Ev> expected { noteOn (0, C4, 100, 1), noteOff (7201, C4, 1), noteOn (12000, E4, 100, 5),
+                                     noteOff (19201, E4, 5), noteOn (24000, C4, 100, 5) };
+    EXPECT_EQ (out, expected);
+}
+
+TEST (Channels, RetriggerAndReleaseAllUseTheChannelTheNoteStartedOn)
+{
+    Harness h;
+    // C4 is released before its note-off; struck again on channel 7 it restarts the
+    // arpeggio while the old C4 still sounds on channel 2.
+    h.run (100, { noteOn (0, C4, 100, 2), noteOff (50, C4, 2) });
+    EXPECT_EQ (h.block (100, { noteOn (0, C4, 90, 7) }), (std::vector<Ev> { noteOff (100, C4, 2), noteOn (100, C4, 90, 7) }));
+
+    // Two notes sounding on two channels, then an all-notes-off.
+    h.run (100, { noteOn (200, E4, 100, 7), noteOff (250, E4, 7), noteOff (250, C4, 7) });
+    h.run (50, { noteOn (300, G4, 100, 4) });
+    const auto out = h.block (10, { controller (0, 123, 0, 16) });
+    const std::vector<Ev> expected { noteOff (350, C4, 7), noteOff (350, G4, 4), controller (350, 123, 0, 16) };
+    EXPECT_EQ (out, expected);
+}
+
+TEST (Bypass, FirstBlockReleasesThenPassesLaterBlocksAreUntouched)
+{
+    Harness h;
+    h.run (100, { noteOn (0, C4) });
+    const auto first = h.block (64, { controller (5, 1, 3), noteOn (9, E4) }, true);
+    EXPECT_EQ (first, (std::vector<Ev> { noteOff (100, C4), controller (105, 1, 3), noteOn (109, E4) }));
+    EXPECT_FALSE (h.proc.liveActive);
+    EXPECT_TRUE (h.proc.engine.held.empty());
+
+    const auto later = h.block (64, { noteOn (1, G4), noteOff (2, G4) }, true);
+    EXPECT_EQ (later, (std::vector<Ev> { noteOn (165, G4), noteOff (166, G4) }));
+
+    EXPECT_TRUE (h.block (64).empty()) << "processing again starts from silence";
+    const auto next = h.block (64, { noteOn (3, E4) });
+    EXPECT_EQ (next, (std::vector<Ev> { noteOn (h.now - 64 + 3, E4) }));
+}
+
+TEST (Tempo, AChangeTakesEffectAtTheNextBlockAndKeepsPendingBeats)
+{
+    Harness h;
+    h.usePlayHead();
+    h.setParam ("rate", 0);
+    h.run (12000, { noteOn (0, C4) }); // half a beat at 120
+    h.head.bpm = 60.0;                 // from here a beat lasts 48000 samples
+    const auto out = h.run (72001);
+    EXPECT_EQ (samplesOf (ons (out)), (std::vector<int64_t> { 36000, 84000 }));
+    EXPECT_EQ (samplesOf (offs (out)), (std::vector<int64_t> { 16801, 64801 })) << "note-offs stay at their beats";
+}
+
+TEST (Transport, SmallDriftIsAbsorbedAndALargerJumpReplacesTheGrid)
+{
+    struct Case
+    {
+        double ahead;
+        std::vector<int64_t> expected;
+    };
+    // At sample 12000 the next 1/16 line is beat 0.5. Within 0.02 beats the host's position is
+    // simply taken and the due line plays at once; beyond it the line just passed is skipped.
+    for (const auto& c : { Case { 0.015, { 12000, 17640 } }, Case { 0.03, { 17280 } } })
+    {
+        Harness h;
+        h.play (0.0);
+        h.run (12000, { noteOn (0, C4) });
+        h.jumpTo (0.5 + c.ahead);
+        EXPECT_EQ (samplesOf (ons (h.run (6000))), c.expected) << c.ahead;
+    }
+}
+
+TEST (Transport, MissingPositionFieldsFallBack)
+{
+    Harness h;
+    h.usePlayHead();
+    h.head.playing = true;
+    h.head.ppq.reset(); // a playing host that gives no position counts as beat 0 every block
+    h.head.bpm = 0.5;   // and a tempo that is not above 1 counts as 120
+    const auto out = h.block (512, { noteOn (10, C4) });
+    EXPECT_EQ (h.proc.engine.bpm, 120.0);
+    EXPECT_EQ (ons (out).size(), 1u);
+    EXPECT_EQ (ons (out).front().sample, 10) << "a step at beat 0 is only 10 samples late";
+
+    h.head.hasPosition = false;
+    h.block (16);
+    EXPECT_FALSE (h.proc.engine.hostPlaying);
+}
+
+TEST (Prepare, SetsTheRateAndForgetsNotesSilently)
+{
+    Harness h;
+    h.run (100, { noteOn (0, C4), noteOn (0, E4) });
+    h.proc.prepareToPlay (0.0, 512);
+    EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+    EXPECT_TRUE (h.proc.engine.held.empty() && h.proc.engine.pressed.empty() && h.proc.engine.sounding.empty());
+    EXPECT_FALSE (h.proc.engine.running);
+    EXPECT_TRUE (h.block (512).empty()) << "no note-off for what was sounding";
+
+    h.proc.prepareToPlay (44100.0, 64);
+    EXPECT_EQ (h.proc.engine.sampleRate, 44100.0);
+    h.proc.prepareToPlay (std::nan (""), 64);
+    EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+}
+
+TEST (Audio, TheOutputIsSilent)
+{
+    WexoArpeggioProcessor p;
+    p.prepareToPlay (48000, 64);
+    juce::AudioBuffer<float> audio (2, 64);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            audio.setSample (c, i, 0.5f);
+    juce::MidiBuffer midi;
+    p.processBlock (audio, midi);
+    EXPECT_EQ (audio.getMagnitude (0, 64), 0.0f);
+}

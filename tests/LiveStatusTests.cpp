@@ -1,1 +1,81 @@
+#include "Harness.h"
+
 #include <gtest/gtest.h>
+
+namespace
+{
+struct StatusCase
+{
+    const char* what;
+    std::vector<int> notes;
+    bool keyOn;
+    int chord;
+    int root, quality, count;
+    bool keyChord;
+};
+
+void holdNotes (Harness& h, const std::vector<int>& notes)
+{
+    std::vector<Ev> in;
+    for (int n : notes)
+        in.push_back (noteOn (0, n));
+    h.block (64, in);
+}
+} // namespace
+
+TEST (LiveStatus, NamesWhatTheArpeggioIsBuiltFrom)
+{
+    const StatusCase cases[] = {
+        { "nothing held", {}, false, 0, -1, -1, 0, false },
+        { "inversion", { 52, 55, 60 }, false, 0, 0, 0, 3, false },
+        { "added sixth reads as m7", { 60, 64, 67, 69 }, false, 0, 9, 8, 4, false },
+        { "augmented", { 60, 64, 68 }, false, 0, 0, 3, 3, false },
+        { "fifth", { 55, 60 }, false, 0, 0, 12, 2, false },
+        { "major third alone", { 60, 64 }, false, 0, 0, -2, 2, false },
+        { "octave", { 60, 72 }, false, 0, 0, -2, 2, false },
+        { "single note", { 62 }, false, 0, 2, -1, 1, false },
+        { "key chord triad", { 64 }, true, 0, 4, 1, 3, true },
+        { "key chord seventh", { 64 }, true, 1, 4, 8, 4, true },
+        { "key chord cut at 127", { 125 }, true, 0, 5, -1, 1, true },
+        { "key mode, two notes play as held", { 60, 64 }, true, 0, 0, -2, 2, false },
+    };
+    for (const auto& c : cases)
+    {
+        Harness h;
+        h.setParam ("keyOn", c.keyOn ? 1.0f : 0.0f);
+        h.setParam ("chord", (float) c.chord);
+        holdNotes (h, c.notes);
+        EXPECT_EQ (h.proc.liveRoot.load(), c.root) << c.what;
+        EXPECT_EQ (h.proc.liveQuality.load(), c.quality) << c.what;
+        EXPECT_EQ (h.proc.liveNoteCount.load(), c.count) << c.what;
+        EXPECT_EQ (h.proc.liveKeyChord.load(), c.keyChord) << c.what;
+        EXPECT_EQ (h.proc.liveActive.load(), ! c.notes.empty()) << c.what;
+    }
+}
+
+TEST (LiveStatus, CountsStepsAndFollowsStartAndStop)
+{
+    Harness h;
+    h.block (64, { noteOn (63, 60) }); // the first step fires at the note's sample
+    EXPECT_EQ (h.proc.liveStep.load(), 1);
+    h.run (6000 * 8);
+    EXPECT_EQ (h.proc.liveStep.load(), 9);
+
+    h.block (64, { noteOff (0, 60) });
+    EXPECT_FALSE (h.proc.liveActive);
+    EXPECT_EQ (h.proc.liveRoot.load(), -1);
+    EXPECT_EQ (h.proc.liveStep.load(), 9) << "kept until the next start";
+
+    h.block (64, { noteOn (0, 62) });
+    EXPECT_EQ (h.proc.liveStep.load(), 1);
+}
+
+TEST (LiveStatus, LatchedNotesStillCount)
+{
+    Harness h;
+    h.setParam ("hold", 1);
+    holdNotes (h, { 60, 63, 67 });
+    h.block (64, { noteOff (0, 60), noteOff (0, 63), noteOff (0, 67) });
+    EXPECT_EQ (h.proc.liveQuality.load(), 1);
+    EXPECT_TRUE (h.proc.liveActive);
+}
