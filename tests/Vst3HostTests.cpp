@@ -1,0 +1,190 @@
+// Loads the built .vst3 through JUCE's own VST3 hosting, headless, and checks what a
+// DAW sees: identity, buses, the parameter list, and sample-exact MIDI across the boundary.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+// The build's own bundle, unless WEXO_VST3 names another copy (the installed one, say).
+juce::String bundlePath()
+{
+    const auto fromEnv = juce::SystemStats::getEnvironmentVariable ("WEXO_VST3", {});
+    return fromEnv.isNotEmpty() ? fromEnv : juce::String (WEXO_VST3_BUNDLE);
+}
+
+std::unique_ptr<juce::PluginDescription> describe()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundlePath());
+    return found.isEmpty() ? nullptr : std::make_unique<juce::PluginDescription> (*found[0]);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, int blockSize = 512)
+{
+    const auto desc = describe();
+    if (desc == nullptr)
+        return nullptr;
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*desc, sampleRate, blockSize, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+struct StoppedHead final : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (false);
+        return info;
+    }
+};
+
+juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& p, const juce::String& name)
+{
+    for (auto* param : p.getParameters())
+        if (param->getName (100) == name)
+            return param;
+    return nullptr;
+}
+
+struct Out
+{
+    int64_t sample;
+    juce::MidiMessage message;
+};
+
+// Plays `blocks` blocks with the given input (absolute sample positions) and collects the output.
+std::vector<Out> render (juce::AudioPluginInstance& p, int blocks, int blockSize, const std::vector<std::pair<int64_t, juce::MidiMessage>>& input)
+{
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<Out> out;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const int64_t start = (int64_t) b * blockSize;
+        midi.clear();
+        for (const auto& [at, msg] : input)
+            if (at >= start && at < start + blockSize)
+                midi.addEvent (msg, (int) (at - start));
+        audio.clear();
+        p.processBlock (audio, midi);
+        for (const auto m : midi)
+            out.push_back ({ start + m.samplePosition, m.getMessage() });
+    }
+    return out;
+}
+} // namespace
+
+class Vst3Host : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (juce::File (bundlePath()).isDirectory()) << "build the VST3 first: " << bundlePath();
+    }
+};
+
+TEST_F (Vst3Host, ScanShowsTheIdentity)
+{
+    const auto desc = describe();
+    ASSERT_NE (desc, nullptr);
+    EXPECT_EQ (desc->name, "Wexo-Halcyra");
+    EXPECT_EQ (desc->manufacturerName, "Wexo");
+    EXPECT_EQ (desc->version, "1.0.0");
+    EXPECT_EQ (desc->pluginFormatName, "VST3");
+    EXPECT_TRUE (desc->isInstrument);
+    EXPECT_EQ (desc->category, "Instrument|Generator");
+    EXPECT_EQ (desc->numInputChannels, 0);
+    EXPECT_EQ (desc->numOutputChannels, 2);
+}
+
+TEST_F (Vst3Host, ListsTheTenParametersInOrderThenTheHostsBypass)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    struct Expected
+    {
+        const char* name;
+        float defaultValue;
+        const char* text;
+    };
+    const Expected expected[] = {
+        { "Rate", 0.6f, "1/16" }, { "Modo", 0.0f, "Su" },      { "Ottave", 0.0f, "1" },     { "Gate", 55.0f / 95.0f, "60%" },
+        { "Swing", 0.0f, "50%" }, { "Hold", 0.0f, "Off" },     { "Tonalit\xc3\xa0", 0.0f, "Off" },
+        { "Tonica", 0.0f, "C" },  { "Scala", 0.0f, "Maggiore" }, { "Accordo", 0.0f, "Triade" },
+    };
+
+    // JUCE's VST3 client adds its bypass parameter and hidden MIDI-controller parameters
+    // after ours; the first ten are the plug-in's own.
+    const auto& params = p->getParameters();
+    ASSERT_GE (params.size(), 11);
+    for (int i = 0; i < 10; ++i)
+    {
+        EXPECT_EQ (params[i]->getName (100), utf8 (expected[i].name)) << i;
+        EXPECT_NEAR (params[i]->getDefaultValue(), expected[i].defaultValue, 1e-4) << i;
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), utf8 (expected[i].text)) << i;
+    }
+    EXPECT_TRUE (params[10]->getName (100).containsIgnoreCase ("bypass")) << params[10]->getName (100);
+
+    EXPECT_EQ (params[7]->getText (1.0f / 11.0f, 100), utf8 ("C\xe2\x99\xaf"));
+    EXPECT_EQ (params[3]->getText (1.0f, 100), "100%");
+}
+
+TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    StoppedHead head;
+    p->setPlayHead (&head);
+    p->enableAllBuses();
+    p->prepareToPlay (48000.0, 512);
+
+    auto* rate = findParam (*p, "Rate");
+    ASSERT_NE (rate, nullptr);
+    rate->setValueNotifyingHost (0.2f); // "1/8"
+    render (*p, 1, 512, {});           // the change reaches the plug-in with the next block
+
+    const auto out = render (*p, 100, 512, { { 1000, juce::MidiMessage::noteOn (3, 60, (juce::uint8) 90) },
+                                             { 1200, juce::MidiMessage::pitchWheel (3, 9000) },
+                                             { 30000, juce::MidiMessage::noteOff (3, 60) } });
+
+    std::vector<int64_t> ons, offs;
+    for (const auto& e : out)
+    {
+        if (e.message.isPitchWheel())
+        {
+            // Over VST3 a bend travels as a controller parameter; JUCE's host puts such changes at
+            // the start of their block, so only the block is exact here.
+            EXPECT_EQ (e.sample, 1024);
+            EXPECT_EQ (e.message.getPitchWheelValue(), 9000);
+        }
+        else if (e.message.isNoteOn())
+        {
+            ons.push_back (e.sample);
+            EXPECT_EQ (e.message.getChannel(), 3);
+            EXPECT_EQ (e.message.getNoteNumber(), 60);
+            EXPECT_EQ (e.message.getVelocity(), 90);
+        }
+        else if (e.message.isNoteOff())
+        {
+            offs.push_back (e.sample);
+            EXPECT_EQ (e.message.getChannel(), 3);
+        }
+    }
+    // Positions are relative to the first rendered block, after the one that carried the rate change.
+    EXPECT_EQ (ons, (std::vector<int64_t> { 1000, 13000, 25000 }));
+    EXPECT_EQ (offs, (std::vector<int64_t> { 8201, 20201, 32201 }));
+    EXPECT_EQ (std::count_if (out.begin(), out.end(), [] (const Out& e) { return e.message.isPitchWheel(); }), 1);
+
+    p->releaseResources();
+}
