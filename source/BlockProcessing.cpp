@@ -3,11 +3,14 @@
 #include "engine/Chords.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
 constexpr double beatEpsilon = 1e-9;
 constexpr double driftTolerance = 0.02; // beats of host drift absorbed without re-placing the grid
+constexpr double maxTempo = 1.0e5;      // BPM
+constexpr double maxBeats = 1.0e12;     // far beyond any song, well inside the grid's 64-bit step indices
 
 bool isNoteOn (const juce::uint8* d, int size) { return size >= 3 && (d[0] & 0xf0) == 0x90 && d[2] != 0; }
 bool isNoteOff (const juce::uint8* d, int size)
@@ -20,14 +23,53 @@ bool isAllNotesOff (const juce::uint8* d, int size)
 }
 
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
+
+// Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
+// its position below `threshold`; returns the first sample that fails, which the caller
+// visits. The bulk is done without comparisons: a count of samples that certainly stay
+// below the threshold, allowing for the rounding of every addition, is added first.
+int advanceUntil (double& pos, double step, int s, int limit, double threshold)
+{
+    int certain = limit - s;
+    if (threshold < std::numeric_limits<double>::infinity())
+    {
+        const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
+        const double room = (threshold - pos - step - rounding) / step;
+        certain = room > 1.0 ? (int) std::min ((double) certain, std::floor (room) - 1.0) : 0;
+    }
+
+    double p = pos;
+    int i = 0;
+    for (; i + 4 <= certain; i += 4)
+    {
+        p += step;
+        p += step;
+        p += step;
+        p += step;
+    }
+    for (; i < certain; ++i)
+        p += step;
+    s += certain;
+
+    for (; s < limit && p < threshold; ++s)
+        p += step;
+
+    pos = p;
+    return s;
+}
 } // namespace
 
 void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    const int numSamples = buffer.getNumSamples();
+    beginBlock (buffer);
+    runSamples (buffer.getNumSamples(), midi);
+    endBlock (buffer.getNumSamples(), midi);
+}
 
+void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
+{
+    buffer.clear();
     bypassFlushed = false;
     engine.setParams (readParams());
 
@@ -40,27 +82,64 @@ void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         releaseAll (0);
         engine.running = false;
     }
+}
 
+// Timing is decided per sample: input at its sample, then due note-offs, then at most one
+// step. Only samples where one of these can happen are visited; the others just advance
+// the beat position, one addition per sample, so every position is exactly the one a
+// sample-by-sample walk computes.
+void WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
+{
     const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
     auto event = midi.cbegin();
     const auto end = midi.cend();
 
-    for (int s = 0; s < numSamples; ++s)
+    for (int s = 0; s < numSamples;)
     {
         for (; event != end && (*event).samplePosition <= s; ++event)
             handleInput (*event, s);
-
         releaseDue (s);
         fireStepIfDue (s);
         engine.beatPos += beatsPerSample;
-    }
+        ++s;
 
+        // Nothing plays and nothing is coming: the position will be re-anchored (by the
+        // next start, or by the host) before anyone reads it.
+        if (event == end && dormant())
+            break;
+
+        const int nextEvent = event != end ? juce::jlimit (s, numSamples, (*event).samplePosition) : numSamples;
+        s = advanceUntil (engine.beatPos, beatsPerSample, s, nextEvent, nextThreshold());
+    }
+}
+
+void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi)
+{
     // Hosts should not send events at or past the block's end; their notes still count.
-    for (; event != end; ++event)
+    for (auto event = midi.findNextSamplePosition (numSamples); event != midi.cend(); ++event)
         handleLateInput (*event);
 
     outMidi.swapWith (midi);
     publishLiveStatus();
+}
+
+bool WexoArpeggioProcessor::dormant() const
+{
+    return ! engine.running && engine.held.empty() && engine.sounding.empty();
+}
+
+// The beat below which no note-off and no step can fall due (each fires at the first sample
+// whose position is not below its beat minus the tolerance).
+double WexoArpeggioProcessor::nextThreshold() const
+{
+    double threshold = std::numeric_limits<double>::infinity();
+    for (const auto& s : engine.sounding)
+        threshold = std::min (threshold, s.offBeat - beatEpsilon);
+    if (engine.running && ! engine.held.empty() && ! engine.resync)
+        threshold = std::min (threshold, engine.stepTime (engine.nextStep) - beatEpsilon);
+    else if (engine.running)
+        threshold = -std::numeric_limits<double>::infinity(); // visit the next sample
+    return threshold;
 }
 
 void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -96,15 +175,16 @@ bool WexoArpeggioProcessor::followHost()
         return false;
     }
 
-    // A non-finite position or tempo from a host would poison the beat axis for good.
+    // A non-finite or absurd position or tempo from a host would wreck the beat axis (and
+    // the grid arithmetic) for good, so such values count as missing.
     const double tempo = position->getBpm().orFallback (120.0);
-    engine.bpm = std::isfinite (tempo) && tempo > 1.0 ? tempo : 120.0;
+    engine.bpm = tempo > 1.0 && tempo <= maxTempo ? tempo : 120.0;
 
     if (! position->getIsPlaying())
         return false;
 
     double ppq = position->getPpqPosition().orFallback (0.0);
-    if (! std::isfinite (ppq))
+    if (! (std::abs (ppq) <= maxBeats))
         ppq = 0.0;
 
     const double d = ppq - engine.beatPos;

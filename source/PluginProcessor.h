@@ -68,7 +68,15 @@ public:
     bool bypassFlushed = false;
 
 private:
+    // The tests' sample-by-sample reference walks a block through the same steps.
+    friend struct PerSampleOracle;
+
     wexoarp::Params readParams() const;
+    void beginBlock (juce::AudioBuffer<float>& buffer);
+    void runSamples (int numSamples, const juce::MidiBuffer& midi);
+    void endBlock (int numSamples, juce::MidiBuffer& midi);
+    bool dormant() const;
+    double nextThreshold() const;
     bool followHost();
     void handleInput (const juce::MidiMessageMetadata& event, int sample);
     void handleLateInput (const juce::MidiMessageMetadata& event);
