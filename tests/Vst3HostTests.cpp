@@ -188,3 +188,92 @@ TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
 
     p->releaseResources();
 }
+
+namespace
+{
+// The plug-in's own blob, as the host keeps it inside its VST3 component state.
+juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock blob;
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            blob.fromBase64Encoding (component->getAllSubText());
+    return blob;
+}
+
+juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& blob)
+{
+    juce::MemoryBlock result;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (auto* component = xml->getChildByName ("IComponent"))
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (blob.toBase64Encoding());
+        }
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+    }
+    return result;
+}
+
+std::unique_ptr<juce::XmlElement> blobXml (const juce::MemoryBlock& blob)
+{
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+} // namespace
+
+TEST_F (Vst3Host, StateWrittenThroughTheHostRestoresInAFreshInstance)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    findParam (*first, "Rate")->setValueNotifyingHost (0.2f);
+    findParam (*first, "Gate")->setValueNotifyingHost (20.0f / 95.0f);
+    findParam (*first, "Modo")->setValueNotifyingHost (1.0f);
+    findParam (*first, utf8 ("Tonalit\xc3\xa0"))->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+
+    // The component state is the plug-in's own blob: JUCE's binary header around one line of XML.
+    const auto blob = componentState (hostState);
+    ASSERT_GT (blob.getSize(), 8u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (blob.getData()), 0x21324356u);
+    const auto xml = blobXml (blob);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("WexoArpeggio"));
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "Iniziale");
+    EXPECT_EQ (xml->getNumChildElements(), 10);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (hostState.getData(), (int) hostState.getSize());
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FLOAT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue())
+            << second->getParameters()[i]->getName (100);
+    EXPECT_EQ (findParam (*second, "Gate")->getText (findParam (*second, "Gate")->getValue(), 100), "25%");
+}
+
+TEST_F (Vst3Host, PresetNameTravelsInTheComponentState)
+{
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    juce::MemoryBlock hostState;
+    first->getStateInformation (hostState);
+
+    auto xml = blobXml (componentState (hostState));
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("preset", utf8 ("Basso notturno"));
+    juce::MemoryBlock renamed;
+    juce::AudioProcessor::copyXmlToBinary (*xml, renamed);
+
+    auto second = load();
+    ASSERT_NE (second, nullptr);
+    const auto edited = withComponentState (hostState, renamed);
+    second->setStateInformation (edited.getData(), (int) edited.getSize());
+
+    juce::MemoryBlock back;
+    second->getStateInformation (back);
+    const auto restored = blobXml (componentState (back));
+    ASSERT_NE (restored, nullptr);
+    EXPECT_EQ (restored->getStringAttribute ("preset"), utf8 ("Basso notturno"));
+}
