@@ -1,7 +1,7 @@
 // Factory presets as the preset bar and the host see them, and user preset files in a
 // throw-away home folder (the real user folder is never touched).
 
-#include "PluginProcessor.h"
+#include "ParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +13,11 @@
 
 namespace
 {
-const char* const ids[] = { "rate", "mode", "oct", "gate", "swing", "hold", "keyOn", "key", "scale", "chord" };
-
-using Values = std::map<juce::String, float>;
-
-const Values defaults { { "rate", 3 }, { "mode", 0 }, { "oct", 1 }, { "gate", 60 }, { "swing", 50 },
-                        { "hold", 0 }, { "keyOn", 0 }, { "key", 0 }, { "scale", 0 }, { "chord", 0 } };
-
-// Every parameter away from its default, so a value that falls back shows.
-const Values moved { { "rate", 0 }, { "mode", 1 }, { "oct", 4 }, { "gate", 20 }, { "swing", 70 },
-                     { "hold", 1 }, { "keyOn", 1 }, { "key", 11 }, { "scale", 2 }, { "chord", 1 } };
+using namespace paramvalues;
 
 juce::String utf8 (const char* text)
 {
     return juce::String (juce::CharPointer_UTF8 (text));
-}
-
-Values valuesOf (WexoArpeggioProcessor& proc)
-{
-    Values v;
-    for (auto* id : ids)
-        v[id] = proc.apvts.getRawParameterValue (id)->load();
-    return v;
 }
 
 Values with (Values base, const Values& changes)
@@ -42,15 +25,6 @@ Values with (Values base, const Values& changes)
     for (const auto& [id, value] : changes)
         base[id] = value;
     return base;
-}
-
-void setAll (WexoArpeggioProcessor& proc, const Values& values)
-{
-    for (const auto& [id, value] : values)
-    {
-        auto* param = proc.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
 }
 
 // What a host's component sees, in order: gestures and value changes by parameter index.

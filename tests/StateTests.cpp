@@ -1,7 +1,7 @@
 // The state blob the host keeps in its project: its fixed byte layout, restoring it into
 // fresh instances, and the blobs that must be turned away without changing anything.
 
-#include "PluginProcessor.h"
+#include "ParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,38 +11,7 @@
 
 namespace
 {
-const char* const ids[] = { "rate", "mode", "oct", "gate", "swing", "hold", "keyOn", "key", "scale", "chord" };
-
-using Values = std::map<juce::String, float>;
-
-const Values defaults { { "rate", 3 }, { "mode", 0 }, { "oct", 1 }, { "gate", 60 }, { "swing", 50 },
-                        { "hold", 0 }, { "keyOn", 0 }, { "key", 0 }, { "scale", 0 }, { "chord", 0 } };
-
-// Every parameter away from its default, so a value that falls back shows.
-const Values moved { { "rate", 0 }, { "mode", 1 }, { "oct", 4 }, { "gate", 20 }, { "swing", 70 },
-                     { "hold", 1 }, { "keyOn", 1 }, { "key", 11 }, { "scale", 2 }, { "chord", 1 } };
-
-float plain (WexoArpeggioProcessor& proc, const char* id)
-{
-    return proc.apvts.getRawParameterValue (id)->load();
-}
-
-Values valuesOf (WexoArpeggioProcessor& proc)
-{
-    Values v;
-    for (auto* id : ids)
-        v[id] = plain (proc, id);
-    return v;
-}
-
-void setAll (WexoArpeggioProcessor& proc, const Values& values)
-{
-    for (const auto& [id, value] : values)
-    {
-        auto* param = proc.apvts.getParameter (id);
-        param->setValueNotifyingHost (param->convertTo0to1 (value));
-    }
-}
+using namespace paramvalues;
 
 juce::MemoryBlock stateOf (WexoArpeggioProcessor& proc)
 {

@@ -1,0 +1,43 @@
+#pragma once
+
+// The ten parameters as plain values keyed by ID, for tests that store, restore and load them.
+
+#include "PluginProcessor.h"
+
+#include <map>
+
+namespace paramvalues
+{
+inline const char* const ids[] = { "rate", "mode", "oct", "gate", "swing", "hold", "keyOn", "key", "scale", "chord" };
+
+using Values = std::map<juce::String, float>;
+
+inline const Values defaults { { "rate", 3 }, { "mode", 0 }, { "oct", 1 }, { "gate", 60 }, { "swing", 50 },
+                               { "hold", 0 }, { "keyOn", 0 }, { "key", 0 }, { "scale", 0 }, { "chord", 0 } };
+
+// Every parameter away from its default, so a value that falls back shows.
+inline const Values moved { { "rate", 0 }, { "mode", 1 }, { "oct", 4 }, { "gate", 20 }, { "swing", 70 },
+                            { "hold", 1 }, { "keyOn", 1 }, { "key", 11 }, { "scale", 2 }, { "chord", 1 } };
+
+inline float plain (WexoArpeggioProcessor& proc, const char* id)
+{
+    return proc.apvts.getRawParameterValue (id)->load();
+}
+
+inline Values valuesOf (WexoArpeggioProcessor& proc)
+{
+    Values v;
+    for (auto* id : ids)
+        v[id] = plain (proc, id);
+    return v;
+}
+
+inline void setAll (WexoArpeggioProcessor& proc, const Values& values)
+{
+    for (const auto& [id, value] : values)
+    {
+        auto* param = proc.apvts.getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+    }
+}
+} // namespace paramvalues
