@@ -154,8 +154,10 @@ void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
         engine.held.clear();
         engine.pressed.clear();
 
+        // Only what lies inside the block: anything else would reach the host outside it.
+        const int numSamples = buffer.getNumSamples();
         for (const auto event : midi)
-            if (event.samplePosition >= 0)
+            if (event.samplePosition >= 0 && event.samplePosition < numSamples)
                 outMidi.addEvent (event.data, event.numBytes, event.samplePosition);
 
         outMidi.swapWith (midi);

@@ -211,6 +211,19 @@ TEST (Bypass, FirstBlockReleasesThenPassesLaterBlocksAreUntouched)
     EXPECT_EQ (next, (std::vector<Ev> { noteOn (h.now - 64 + 3, E4) }));
 }
 
+TEST (Bypass, TheFirstBlockPassesOnlyWhatLiesInsideIt)
+{
+    Harness h;
+    h.run (100, { noteOn (0, C4) });
+    const auto first = h.block (64, { controller (5, 1, 3), controller (64, 1, 4), controller (90, 1, 5) }, true);
+    EXPECT_EQ (first, (std::vector<Ev> { noteOff (100, C4), controller (105, 1, 3) }));
+
+    Harness empty;
+    empty.run (100, { noteOn (0, C4) });
+    EXPECT_EQ (empty.block (0, { controller (0, 1, 3) }, true), (std::vector<Ev> { noteOff (100, C4) }))
+        << "a block of no samples still ends the notes, and has no room for the input";
+}
+
 TEST (Tempo, AChangeTakesEffectAtTheNextBlockAndKeepsPendingBeats)
 {
     Harness h;
