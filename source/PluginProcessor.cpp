@@ -25,8 +25,9 @@ const juce::String WexoArpeggioProcessor::getName() const { return "Wexo-Halcyra
 
 void WexoArpeggioProcessor::prepareToPlay (double sampleRate, int)
 {
-    // NaN fails the comparison too, so it also falls back.
-    engine.sampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    // NaN fails the comparison too, so it also falls back; so do an infinite rate and one
+    // below 1 Hz, under which a single sample would span an unbounded number of beats.
+    engine.sampleRate = std::isfinite (sampleRate) && sampleRate >= 1.0 ? sampleRate : 48000.0;
     engine.resetArpeggio();
     engine.setParams (readParams());
     outMidi.ensureSize (2048);

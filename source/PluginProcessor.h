@@ -35,6 +35,11 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
+    // Bytes from outside (a host's stored state, a preset file) as text that is valid UTF-8,
+    // each invalid byte replaced by U+FFFD: JUCE's XML parser, given broken UTF-8, steps
+    // over the end of its text.
+    static juce::String textFromBytes (const void* data, size_t size);
+
     // Presets. All run on the message thread.
     static const juce::StringArray& factoryNames();
     void loadFactory (int index);

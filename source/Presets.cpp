@@ -54,6 +54,19 @@ float plainValueOf (const juce::var& value)
     return std::isnan (v) ? 0.0f : (float) v;
 }
 
+// A preset file's text, read as JUCE reads an XML file: UTF-16 when it starts with a UTF-16
+// byte order mark, otherwise UTF-8 (after its byte order mark, if any), made safe to parse.
+juce::String presetText (const juce::MemoryBlock& bytes)
+{
+    const auto* d = static_cast<const char*> (bytes.getData());
+    const auto size = bytes.getSize();
+    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (d) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (d)))
+        return juce::String::createStringFromData (d, (int) size);
+
+    const size_t skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (d) ? 3 : 0;
+    return WexoArpeggioProcessor::textFromBytes (d + skip, size - skip);
+}
+
 // Names listed from the folder must always be accepted, so only a real path step is
 // refused; everything else a file system allows stays a valid preset name.
 bool leavesFolder (const juce::String& name)
@@ -148,7 +161,11 @@ void WexoArpeggioProcessor::loadUserPreset (const juce::String& name)
     if (file == juce::File())
         return;
 
-    const auto xml = juce::parseXML (file);
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return;
+
+    const auto xml = juce::parseXML (presetText (bytes));
     if (xml == nullptr)
         return;
 

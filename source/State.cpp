@@ -1,10 +1,50 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
+#include <string>
 
 namespace
 {
 const char* const defaultPresetName = "Iniziale";
+constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!", as copyXmlToBinary writes it
+
+bool isContinuation (juce::uint8 b) { return (b & 0xc0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence at the start of `d` (at most `left` bytes),
+// or 0 when there is none: no overlong forms, no surrogates, nothing above U+10FFFF.
+size_t utf8SequenceLength (const juce::uint8* d, size_t left)
+{
+    const auto b = d[0];
+    if (b < 0x80)
+        return 1;
+
+    const size_t n = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+    if (n == 0 || left < n)
+        return 0;
+
+    for (size_t i = 1; i < n; ++i)
+        if (! isContinuation (d[i]))
+            return 0;
+
+    const auto second = d[1];
+    if ((b == 0xe0 && second < 0xa0) || (b == 0xed && second > 0x9f) || (b == 0xf0 && second < 0x90) || (b == 0xf4 && second > 0x8f))
+        return 0;
+    return n;
+}
+
+// What getXmlFromBinary accepts (the header, a positive length, the text cut at the end of
+// the data), parsed from text made safe for the parser.
+std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int size)
+{
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != blobMagic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (length <= 0)
+        return {};
+
+    return juce::parseXML (WexoArpeggioProcessor::textFromBytes (juce::addBytesToPointer (data, 8), (size_t) std::min (length, size - 8)));
+}
 
 // The parameter state reconnects every parameter to the child that carries its ID, and one
 // without such a child would go back to its default. A stored state that lists only some
@@ -47,12 +87,32 @@ void WexoArpeggioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+juce::String WexoArpeggioProcessor::textFromBytes (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    std::string text;
+    text.reserve (size);
+
+    for (size_t i = 0; i < size;)
+    {
+        if (const auto n = utf8SequenceLength (bytes + i, size - i); n > 0)
+        {
+            text.append (reinterpret_cast<const char*> (bytes + i), n);
+            i += n;
+        }
+        else
+        {
+            text += "\xef\xbf\xbd";
+            ++i;
+        }
+    }
+
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
 void WexoArpeggioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = xmlFromBlob (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;
 

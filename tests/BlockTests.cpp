@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 constexpr int C4 = 60, E4 = 64, G4 = 67;
@@ -286,6 +288,13 @@ TEST (Prepare, SetsTheRateAndForgetsNotesSilently)
     EXPECT_EQ (h.proc.engine.sampleRate, 44100.0);
     h.proc.prepareToPlay (std::nan (""), 64);
     EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+
+    // A sample spanning endless beats would push the grid past its 64-bit step indices.
+    for (const double absurd : { std::numeric_limits<double>::infinity(), 1.0e-300, 0.5 })
+    {
+        h.proc.prepareToPlay (absurd, 64);
+        EXPECT_EQ (h.proc.engine.sampleRate, 48000.0) << absurd;
+    }
 }
 
 TEST (Audio, TheOutputIsSilent)

@@ -399,6 +399,42 @@ TEST_F (UserPresets, MissingOrBrokenFileChangesNothing)
     EXPECT_TRUE (log.events.empty());
 }
 
+// Files as other editors save them load as before; broken UTF-8, which made JUCE's parser
+// read past the end of the text (a fuzzer found it), reads as U+FFFD.
+TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
+{
+    const std::string gate = "<PARAM id=\"gate\" value=\"%\"/>";
+    auto file = [&] (const char* before, int value, const char* after) {
+        auto text = std::string (before) + gate + after;
+        text.replace (text.find ('%'), 1, std::to_string (value));
+        return text;
+    };
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        float gate;
+    } cases[] = {
+        { "Bom", file ("\xef\xbb\xbf<WexoArpeggio>", 81, "</WexoArpeggio>"), 81 },
+        { "Latino", file ("<WexoArpeggio><!-- Tonalit\xe0 -->", 82, "</WexoArpeggio>"), 82 },
+        { "Rotto", file ("<Foo>\r\n  ", 84, "\r\n</W\xc5\xc5\xc5\xc5" "exoArpeggio>\r\n"), 84 },
+    };
+
+    folder.createDirectory();
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (presetFile (c.name).replaceWithData (c.bytes.data(), c.bytes.size()));
+        proc.loadUserPreset (c.name);
+        EXPECT_EQ (plain (proc, "gate"), c.gate) << c.name;
+        EXPECT_EQ (proc.getCurrentPresetName(), c.name);
+    }
+
+    ASSERT_TRUE (presetFile ("Sedici").replaceWithText ("<WexoArpeggio>" + juce::String (file ("", 83, "")) + "</WexoArpeggio>", true, true));
+    proc.loadUserPreset ("Sedici");
+    EXPECT_EQ (plain (proc, "gate"), 83.0f) << "UTF-16 with its byte order mark";
+}
+
 TEST_F (UserPresets, AfterAHostRestoreTheFileCarriesTheRestoredNameAndLoadingIgnoresIt)
 {
     WexoArpeggioProcessor source;

@@ -20,11 +20,10 @@ juce::MemoryBlock stateOf (WexoArpeggioProcessor& proc)
     return block;
 }
 
-// A blob exactly as the host would hand it back, around any XML text.
-juce::MemoryBlock blobWithText (const juce::String& xmlText)
+// A blob exactly as the host would hand it back, around any text, well-formed UTF-8 or not.
+juce::MemoryBlock blobWithBytes (const std::string& utf8)
 {
     juce::MemoryBlock block;
-    const auto utf8 = xmlText.toStdString();
     juce::MemoryOutputStream out (block, false);
     out.writeInt (0x21324356);
     out.writeInt ((int) utf8.size());
@@ -32,6 +31,11 @@ juce::MemoryBlock blobWithText (const juce::String& xmlText)
     out.writeByte (0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock blobWithText (const juce::String& xmlText)
+{
+    return blobWithBytes (xmlText.toStdString());
 }
 
 void restore (WexoArpeggioProcessor& proc, const juce::MemoryBlock& block)
@@ -190,6 +194,26 @@ TEST (StateBlob, RejectedBlobsChangeNothing)
     WexoArpeggioProcessor proc;
     proc.setStateInformation (nullptr, 100);
     EXPECT_EQ (valuesOf (proc), defaults);
+}
+
+// JUCE's parser, given broken UTF-8, runs past the end of its text (a fuzzer found it); such
+// bytes read as U+FFFD, and the rest of the state is restored as usual.
+TEST (StateBlob, BrokenUtf8ReadsAsReplacementCharacters)
+{
+    WexoArpeggioProcessor proc;
+    restore (proc, blobWithBytes ("<WexoArpeggio preset=\"Caf\xe9 \xc5\xc5\"><PARAM id=\"gate\" value=\"33.0\"/></WexoArpeggio>"));
+    EXPECT_EQ (plain (proc, "gate"), 33.0f);
+    EXPECT_EQ (proc.getCurrentPresetName(), juce::String::fromUTF8 ("Caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd"));
+
+    // The fuzzer's own case: lead bytes in the declaration that nothing follows.
+    restore (proc, blobWithBytes ("<?xml version=\"1.0\" " + std::string (100, '\xe9') + "?> <WexoArpeggio><PARAM id=\"gate\" value=\"44.0\"/></WexoArpeggio>"));
+    EXPECT_EQ (plain (proc, "gate"), 44.0f);
+
+    // A blob that ends in a lead byte, with a length that runs past the end of the data.
+    auto cut = blobWithBytes ("<WexoArpeggio><PARAM id=\"gate\" value=\"55.0\"/></WexoArpeggio>\xf0");
+    cut.setSize (cut.getSize() - 1);
+    proc.setStateInformation (cut.getData(), (int) cut.getSize());
+    EXPECT_EQ (plain (proc, "gate"), 55.0f);
 }
 
 TEST (StateBlob, RootTagMatchesInAnyCase)
