@@ -2,6 +2,7 @@
 
 #include "engine/Chords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,16 +39,12 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
         certain = room > 1.0 ? (int) std::min ((double) certain, std::floor (room) - 1.0) : 0;
     }
 
+    // Unrolled so that the loop's own bookkeeping costs little next to the additions.
     double p = pos;
-    int i = 0;
-    for (; i + 4 <= certain; i += 4)
-    {
-        p += step;
-        p += step;
-        p += step;
-        p += step;
-    }
-    for (; i < certain; ++i)
+    for (int i = certain / 16; i > 0; --i)
+        for (int j = 0; j < 16; ++j)
+            p += step;
+    for (int i = certain % 16; i > 0; --i)
         p += step;
     s += certain;
 
@@ -63,15 +60,17 @@ void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
     beginBlock (buffer);
-    runSamples (buffer.getNumSamples(), midi);
-    endBlock (buffer.getNumSamples(), midi);
+    // Nothing plays and nothing is coming: no sample needs a visit, and the position will be
+    // re-anchored (by the next start, or by the host) before anyone reads it.
+    const auto unhandled = midi.isEmpty() && dormant() ? midi.cend() : runSamples (buffer.getNumSamples(), midi);
+    endBlock (buffer.getNumSamples(), midi, unhandled);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 {
     buffer.clear();
     bypassFlushed = false;
-    engine.setParams (readParams());
+    applyParams();
 
     const bool wasPlaying = engine.hostPlaying;
     const bool playing = followHost();
@@ -87,37 +86,44 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 // Timing is decided per sample: input at its sample, then due note-offs, then at most one
 // step. Only samples where one of these can happen are visited; the others just advance
 // the beat position, one addition per sample, so every position is exactly the one a
-// sample-by-sample walk computes.
-void WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
+// sample-by-sample walk computes. Returns the first input event that it did not handle.
+juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
 {
-    const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
     auto event = midi.cbegin();
     const auto end = midi.cend();
+    constexpr int none = std::numeric_limits<int>::max();
+    auto positionOf = [&] { return event != end ? (*event).samplePosition : none; };
 
-    for (int s = 0; s < numSamples;)
+    const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
+    int eventAt = positionOf();
+    auto skipToNextVisit = [&] (int from) {
+        return advanceUntil (engine.beatPos, beatsPerSample, from, juce::jlimit (from, numSamples, eventAt), nextThreshold());
+    };
+
+    for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
-        for (; event != end && (*event).samplePosition <= s; ++event)
-            handleInput (*event, s);
+        for (; eventAt <= s; eventAt = positionOf())
+            handleInput (*event++, s);
         releaseDue (s);
         fireStepIfDue (s);
         engine.beatPos += beatsPerSample;
         ++s;
 
-        // Nothing plays and nothing is coming: the position will be re-anchored (by the
-        // next start, or by the host) before anyone reads it.
+        // Nothing plays and nothing is coming (see processBlock).
         if (event == end && dormant())
             break;
-
-        const int nextEvent = event != end ? juce::jlimit (s, numSamples, (*event).samplePosition) : numSamples;
-        s = advanceUntil (engine.beatPos, beatsPerSample, s, nextEvent, nextThreshold());
     }
+    return event;
 }
 
-void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi)
+void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled)
 {
-    // Hosts should not send events at or past the block's end; their notes still count.
-    for (auto event = midi.findNextSamplePosition (numSamples); event != midi.cend(); ++event)
-        handleLateInput (*event);
+    // Hosts should not send events at or past the block's end; their notes still count. In a
+    // block of no samples, events before its start are never handled.
+    const auto end = midi.cend();
+    for (; unhandled != end && (*unhandled).samplePosition < numSamples; ++unhandled) {}
+    for (; unhandled != end; ++unhandled)
+        handleLateInput (*unhandled);
 
     outMidi.swapWith (midi);
     publishLiveStatus();
@@ -315,7 +321,7 @@ void WexoArpeggioProcessor::publishLiveStatus()
 
     // Fixed storage: the audio thread must not allocate. Held notes are distinct MIDI
     // note numbers, so 128 is enough.
-    std::array<int32_t, wexoarp::Engine::maxNotes> set {};
+    std::array<int32_t, wexoarp::Engine::maxNotes> set;
     size_t count = 0;
     if (keyChord)
     {
@@ -329,11 +335,19 @@ void WexoArpeggioProcessor::publishLiveStatus()
             set[count] = held[count].note;
     }
 
-    const auto chord = wexoarp::recogniseChord (set.data(), count);
-    liveRoot = chord.root;
-    liveQuality = chord.quality;
-    liveNoteCount = (int) count;
-    liveStep = engine.stepCount;
-    liveActive = engine.running && ! held.empty();
-    liveKeyChord = keyChord;
+    if (count != recognisedCount || ! std::equal (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin()))
+    {
+        recognised = wexoarp::recogniseChord (set.data(), count);
+        std::copy (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin());
+        recognisedCount = count;
+    }
+
+    // Each value stands on its own for the editor, so no ordering between them is needed.
+    constexpr auto order = std::memory_order_release;
+    liveRoot.store (recognised.root, order);
+    liveQuality.store (recognised.quality, order);
+    liveNoteCount.store ((int) count, order);
+    liveStep.store (engine.stepCount, order);
+    liveActive.store (engine.running && ! held.empty(), order);
+    liveKeyChord.store (keyChord, order);
 }

@@ -25,7 +25,7 @@ struct PerSampleOracle
             p.fireStepIfDue (s);
             p.engine.beatPos += p.engine.bpm / 60.0 / p.engine.sampleRate;
         }
-        p.endBlock (n, midi);
+        p.endBlock (n, midi, event);
     }
 
     static bool dormant (const WexoArpeggioProcessor& p) { return p.dormant(); }
