@@ -4,8 +4,8 @@
 //
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='<counted>' wexo_cost <id>
 //
-//   wexo_cost --list           id, counted function, samples per unit, label and setting,
-//                              tab-separated, one workload a line
+//   wexo_cost --list           id, counted function, callee shown apart (or -), samples per
+//                              unit, label and setting; tab-separated, one workload a line
 //   wexo_cost <id> [seconds]   warms up, zeroes the counts, runs `seconds` of audio (default 10)
 //                              or 20 units of editor work, then prints what it ran
 //   wexo_cost --smoke          every workload briefly, to show that they all still run
@@ -51,7 +51,8 @@ int main (int argc, char** argv)
     if (argc == 2 && std::strcmp (argv[1], "--list") == 0)
     {
         for (const auto& w : all)
-            std::printf ("%s\t%s\t%d\t%s\t%s\n", w.id.c_str(), w.counted.c_str(), w.samplesPerUnit, w.label.c_str(), w.setting.c_str());
+            std::printf ("%s\t%s\t%s\t%d\t%s\t%s\n", w.id.c_str(), w.counted.c_str(), w.apart.empty() ? "-" : w.apart.c_str(),
+                         w.samplesPerUnit, w.label.c_str(), w.setting.c_str());
         return 0;
     }
 

@@ -7,6 +7,7 @@
 #include "PluginProcessor.h"
 
 #include <array>
+#include <memory>
 
 namespace wexobench
 {
@@ -57,8 +58,13 @@ public:
             p->setValueNotifyingHost (p->convertTo0to1 (value));
         }
 
-        channels.assign (2 * (size_t) blockSize, 0.0f);
-        pointers = { channels.data(), channels.data() + blockSize };
+        // Cache-line aligned channels, as hosts allocate them, so every workload clears alike.
+        channels.assign (2 * (size_t) blockSize + 32, 0.0f);
+        void* first = channels.data();
+        size_t space = channels.size() * sizeof (float);
+        auto* left = static_cast<float*> (std::align (64, sizeof (float), first, space));
+        const auto stride = ((size_t) blockSize + 15) / 16 * 16;
+        pointers = { left, left + stride };
         hostMidi.ensureSize (64 * 1024);
         if (setup.input)
             cycle = setup.input (blockSize);
@@ -168,6 +174,8 @@ std::vector<Workload> blockWorkloads()
         for (const auto& k : kinds())
             list.push_back ({ std::string (k.id) + "/" + std::to_string ((int) a.rate) + "/" + std::to_string (a.block),
                               k.label, a.setting, a.block, a.rate, "WexoArpeggioProcessor::processBlock(*",
+                              // Silencing the host's output channels: a fixed cost that every block pays.
+                              "juce::FloatVectorOperationsBase<float, int>::clear(",
                               [a, setup = k.setup] { return std::make_unique<BlockHost> (a.rate, a.block, setup); } });
     return list;
 }

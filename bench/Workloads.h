@@ -34,6 +34,7 @@ struct Workload
     int samplesPerUnit;    // audio samples per unit; 0 when a unit is not audio (editor)
     double sampleRate;     // 0 when a unit is not audio
     std::string counted;   // function whose cost callgrind counts (--toggle-collect pattern)
+    std::string apart;     // a callee whose share of that cost is shown on its own, or empty
     std::function<std::unique_ptr<Runner>()> make;
 };
 

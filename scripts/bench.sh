@@ -32,19 +32,24 @@ command -v valgrind >/dev/null || { echo "valgrind is missing: run scripts/setup
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-echo "| Workload | Audio | instructions per sample | per block |"
-echo "|---|---|---:|---:|"
-"$build/bench/wexo_cost" --list | grep -E -- "^[^	]*($filter)" | while IFS=$'\t' read -r id counted samples label setting; do
+echo "| Workload | Audio | instructions per sample | of which clearing the audio output | per block |"
+echo "|---|---|---:|---:|---:|"
+"$build/bench/wexo_cost" --list | grep -E -- "^[^	]*($filter)" | while IFS=$'\t' read -r id counted apart samples label setting; do
     valgrind --tool=callgrind --collect-atstart=no --toggle-collect="$counted" \
         --callgrind-out-file="$work/out" "$build/bench/wexo_cost" "$id" "$seconds" >"$work/ran" 2>"$work/log" \
         || { cat "$work/log" >&2; exit 1; }
     total="$(awk '/^totals:/ { print $2 }' "$work/out")"
+    part=0
+    if [ "$apart" != "-" ]; then
+        part="$(callgrind_annotate --inclusive=yes --threshold=100 "$work/out" | grep -F -- ":$apart" \
+            | awk '{ gsub(",", "", $1); print $1; exit }')"
+    fi
     read -r _ units _ audio <"$work/ran"
     if [ "$samples" -gt 0 ]; then
-        awk -v t="$total" -v a="$audio" -v u="$units" -v l="$label" -v s="$setting" \
-            'BEGIN { printf "| %s | %s | %.3f | %.0f |\n", l, s, t / a, t / u }'
+        awk -v t="$total" -v p="${part:-0}" -v a="$audio" -v u="$units" -v l="$label" -v s="$setting" \
+            'BEGIN { printf "| %s | %s | %.3f | %.3f | %.0f |\n", l, s, t / a, p / a, t / u }'
     else
         awk -v t="$total" -v u="$units" -v l="$label" \
-            'BEGIN { printf "| %s | editor | | %.0f per call |\n", l, t / u }'
+            'BEGIN { printf "| %s | editor | | | %.0f per call |\n", l, t / u }'
     fi
 done

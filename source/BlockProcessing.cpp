@@ -32,11 +32,18 @@ juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (bas
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     int certain = limit - s;
-    if (threshold < std::numeric_limits<double>::infinity())
+    if (certain < 8)
+    {
+        certain = 0; // a short way: checking each sample costs less than working out the bulk
+    }
+    else if (threshold < std::numeric_limits<double>::infinity())
     {
         const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
         const double room = (threshold - pos - step - rounding) / step;
-        certain = room > 1.0 ? (int) std::min ((double) certain, std::floor (room) - 1.0) : 0;
+        if (! (room > 1.0))
+            certain = 0;
+        else if (room < (double) certain + 1.0)
+            certain = (int) room - 1; // room is positive here, so truncation is its floor
     }
 
     // Unrolled so that the loop's own bookkeeping costs little next to the additions.
