@@ -145,6 +145,8 @@ SegButtons::SegButtons (juce::RangedAudioParameter& parameter, juce::StringArray
       rows (rowsIn),
       attachment (parameter, [this] (float v) { parameterChanged (v); }, nullptr)
 {
+    // A focus container, so assistive technology lists the segments as the strip's own.
+    setFocusContainerType (FocusContainerType::focusContainer);
     for (int i = 0; i < labels.size(); ++i)
         addAndMakeVisible (choices.add (new Choice (*this, i)));
 

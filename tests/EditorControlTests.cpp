@@ -76,6 +76,7 @@ TEST_F (EditorTest, ClickingASegmentSetsItsParameterAsOneGesture)
     EXPECT_EQ (value ("key"), 9.0f);
 
     // Dimmed strips still take clicks.
+    e.timerCallback();
     ASSERT_LT (e.scaleSeg.getAlpha(), 1.0f);
     clickAt (e, { 900, 282 });
     EXPECT_EQ (value ("scale"), 2.0f);

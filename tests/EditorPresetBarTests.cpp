@@ -146,7 +146,8 @@ TEST_F (EditorTest, SaveMenuItemsFollowTheCurrentPreset)
     const auto items = [&] (const juce::String& name)
     {
         std::vector<juce::PopupMenu::Item> out;
-        for (juce::PopupMenu::MenuItemIterator it (e.saveMenu (name)); it.next();)
+        const auto menu = e.saveMenu (name);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
             out.push_back (it.getItem());
         return out;
     };

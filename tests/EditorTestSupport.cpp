@@ -134,6 +134,7 @@ EditorTest::~EditorTest()
 WexoArpeggioEditor& EditorTest::open()
 {
     editor = std::make_unique<WexoArpeggioEditor> (proc);
+    editor->setVisible (true); // as a host shows it; clicks find only visible components
     return *editor;
 }
 
