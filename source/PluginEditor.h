@@ -44,9 +44,9 @@ public:
     juce::Image logo;
 
     juce::ComboBox presetBox;
-    juce::TextButton prevButton { "<", "<" };
-    juce::TextButton nextButton { ">", ">" };
-    juce::TextButton saveButton { "SALVA", "SALVA" };
+    juce::TextButton prevButton { "<" }; // name and text
+    juce::TextButton nextButton { ">" };
+    juce::TextButton saveButton { "SALVA" };
     juce::StringArray userPresetNames;
     juce::String shownPresetName;
 

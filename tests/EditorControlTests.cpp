@@ -31,6 +31,41 @@ TEST (SegmentGrid, CellsAndHits)
         EXPECT_EQ (h.grid.hit ({ h.x, h.y }), h.segment) << h.x << ", " << h.y;
 }
 
+TEST_F (EditorTest, EveryChildSitsAtItsPlace)
+{
+    auto& e = open();
+    EXPECT_EQ (e.getWidth(), 1000);
+    EXPECT_EQ (e.getHeight(), 592);
+    EXPECT_FALSE (e.isResizable());
+
+    // In the order they are added, so later ones lie on top.
+    struct Placed { juce::Component& c; juce::Rectangle<int> bounds; };
+    const Placed children[] {
+        { e.rateSeg, { 36, 146, 308, 32 } },  { e.modeSeg, { 36, 212, 308, 32 } },   { e.octSeg, { 36, 278, 156, 32 } },
+        { e.holdSeg, { 212, 278, 132, 32 } }, { e.keyOnSeg, { 854, 96, 110, 28 } },  { e.keySeg, { 656, 160, 308, 68 } },
+        { e.scaleSeg, { 656, 266, 308, 32 } }, { e.chordSeg, { 656, 336, 308, 32 } }, { e.gateKnob, { 56, 344, 120, 140 } },
+        { e.swingKnob, { 204, 344, 120, 140 } }, { e.presetBox, { 406, 17, 268, 30 } }, { e.prevButton, { 372, 17, 30, 30 } },
+        { e.nextButton, { 678, 17, 30, 30 } }, { e.saveButton, { 714, 17, 72, 30 } },
+    };
+    ASSERT_EQ (e.getNumChildComponents(), (int) std::size (children));
+    for (size_t i = 0; i < std::size (children); ++i)
+    {
+        EXPECT_EQ (e.getChildComponent ((int) i), &children[i].c) << "child " << i;
+        EXPECT_EQ (children[i].c.getBounds(), children[i].bounds) << "child " << i;
+        EXPECT_TRUE (children[i].c.isVisible()) << "child " << i;
+    }
+
+    // The knob's dial between its caption and its value text.
+    EXPECT_EQ (e.gateKnob.slider.getBounds(), juce::Rectangle<int> (0, 18, 120, 102));
+
+    for (auto* b : { &e.prevButton, &e.nextButton, &e.saveButton })
+    {
+        EXPECT_EQ (b->getName(), b->getButtonText());
+        EXPECT_TRUE (b->getTooltip().isEmpty());
+    }
+    EXPECT_EQ (e.saveButton.getButtonText(), "SALVA");
+}
+
 TEST_F (EditorTest, EveryControlShowsItsParameterWhenOpened)
 {
     setValue ("rate", 1.0f);

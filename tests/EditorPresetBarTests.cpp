@@ -334,7 +334,12 @@ TEST_F (EditorTest, AFailedSaveTellsTheUser)
     auto& e = open();
     e.presetBox.setSelectedId (4, juce::sendNotificationSync);
 
-    e.savePreset ("Nuovo");
+    // Saved from the prompt, as the user does: the alert takes the prompt's place.
+    e.askPresetName();
+    ASSERT_NE (e.openDialog, nullptr);
+    e.openDialog->getTextEditor ("name")->setText ("Nuovo");
+    buttonOf (*e.openDialog, "Salva")->onClick();
+    deliverModalResults();
     ASSERT_NE (e.openDialog, nullptr);
     EXPECT_EQ (e.openDialog->getName(), "Salva preset");
     EXPECT_EQ (e.openDialog->getDescription(),

@@ -87,6 +87,10 @@ TEST_F (EditorRender, FreshEditor)
     // Nothing plays: every dot unlit and 8 across, the ring at its quiet alpha.
     for (int i = 0; i < 8; ++i)
         EXPECT_TRUE (near (px (dotCentre (i).x, dotCentre (i).y), unlitDot)) << "dot " << i;
+    // The top dot is 8 across: x 496..503 on its middle row.
+    EXPECT_TRUE (near (px (496, 174), unlitDot, 6));
+    EXPECT_TRUE (near (px (503, 174), unlitDot, 6));
+    EXPECT_TRUE (near (px (495, 174), px (492, 174), 3));
     EXPECT_TRUE (near (px (504, 174), px (508, 174), 3));
     EXPECT_TRUE (near (px (500, 195), over (px (500, 192), col::gold, 0x73), 4));
 
@@ -114,6 +118,7 @@ TEST_F (EditorRender, ChordPlayingWithKeyModeOff)
     const auto px = [&] (int x, int y) { return img.getPixelAt (x, y); };
 
     // The first step lights the top dot, 11 across, and brightens the ring.
+    EXPECT_TRUE (near (px (495, 174), col::gold));
     EXPECT_TRUE (near (px (500, 174), col::gold));
     EXPECT_TRUE (near (px (504, 174), col::gold));
     EXPECT_FALSE (near (px (506, 174), col::gold, 40));
