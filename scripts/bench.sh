@@ -32,7 +32,7 @@ command -v valgrind >/dev/null || { echo "valgrind is missing: run scripts/setup
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-echo "| Workload | Audio | instructions per sample | of which clearing the audio output | per block |"
+echo "| Workload | Audio | instructions per sample | of which clearing the audio output | instructions per unit |"
 echo "|---|---|---:|---:|---:|"
 "$build/bench/wexo_cost" --list | grep -E -- "^[^	]*($filter)" | while IFS=$'\t' read -r id counted apart samples label setting; do
     valgrind --tool=callgrind --collect-atstart=no --toggle-collect="$counted" \
@@ -47,7 +47,7 @@ echo "|---|---|---:|---:|---:|"
     read -r _ units _ audio <"$work/ran"
     if [ "$samples" -gt 0 ]; then
         awk -v t="$total" -v p="${part:-0}" -v a="$audio" -v u="$units" -v l="$label" -v s="$setting" \
-            'BEGIN { printf "| %s | %s | %.3f | %.3f | %.0f |\n", l, s, t / a, p / a, t / u }'
+            'BEGIN { printf "| %s | %s | %.3f | %.3f | %.0f per block |\n", l, s, t / a, p / a, t / u }'
     else
         awk -v t="$total" -v u="$units" -v l="$label" \
             'BEGIN { printf "| %s | editor | | | %.0f per call |\n", l, t / u }'
