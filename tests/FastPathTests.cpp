@@ -14,6 +14,7 @@ struct PerSampleOracle
     static void processBlock (WexoArpeggioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
         juce::ScopedNoDenormals noDenormals;
+        p.rawApplied = false; // the plain walk converts and sets the parameters in every block
         p.beginBlock (buffer);
         const int n = buffer.getNumSamples();
         auto event = midi.cbegin();
