@@ -32,17 +32,21 @@ command -v valgrind >/dev/null || { echo "valgrind is missing: run scripts/setup
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
+"$build/bench/wexo_cost" --list | awk -F '\t' -v f="$filter" '$1 ~ f' >"$work/list"
+[ -s "$work/list" ] || { echo "No workload id matches '$filter'" >&2; exit 1; }
+
 echo "| Workload | Audio | instructions per sample | of which clearing the audio output | instructions per unit |"
 echo "|---|---|---:|---:|---:|"
-"$build/bench/wexo_cost" --list | grep -E -- "^[^	]*($filter)" | while IFS=$'\t' read -r id counted apart samples label setting; do
+while IFS=$'\t' read -r id counted apart samples label setting; do
     valgrind --tool=callgrind --collect-atstart=no --toggle-collect="$counted" \
         --callgrind-out-file="$work/out" "$build/bench/wexo_cost" "$id" "$seconds" >"$work/ran" 2>"$work/log" \
         || { cat "$work/log" >&2; exit 1; }
     total="$(awk '/^totals:/ { print $2 }' "$work/out")"
     part=0
     if [ "$apart" != "-" ]; then
-        part="$(callgrind_annotate --inclusive=yes --threshold=100 "$work/out" | grep -F -- ":$apart" \
-            | awk '{ gsub(",", "", $1); print $1; exit }')"
+        # The callee's inclusive count, from the first line that names it.
+        part="$(callgrind_annotate --inclusive=yes --threshold=100 "$work/out" \
+            | awk -v f=":$apart" '! found && index($0, f) { gsub(",", "", $1); print $1; found = 1 }')"
     fi
     read -r _ units _ audio <"$work/ran"
     if [ "$samples" -gt 0 ]; then
@@ -52,4 +56,4 @@ echo "|---|---|---:|---:|---:|"
         awk -v t="$total" -v u="$units" -v l="$label" \
             'BEGIN { printf "| %s | editor | | | %.0f per call |\n", l, t / u }'
     fi
-done
+done <"$work/list"
