@@ -69,6 +69,8 @@ void WexoArpeggioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;
 
+    // The tag matches in any case, but what is written from the restored tree keeps ours.
+    xml->setTagName (apvts.state.getType().toString());
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return;

@@ -198,6 +198,10 @@ TEST (StateBlob, RootTagMatchesInAnyCase)
     restoreXml (proc, "<wexoarpeggio preset=\"Minuscolo\"><PARAM id=\"gate\" value=\"33.0\"/></wexoarpeggio>");
     EXPECT_EQ (plain (proc, "gate"), 33.0f);
     EXPECT_EQ (proc.getCurrentPresetName(), "Minuscolo");
+
+    // What is written afterwards, blobs and preset files alike, keeps the one spelling.
+    EXPECT_EQ (proc.apvts.state.getType().toString(), "WexoArpeggio");
+    EXPECT_TRUE (xmlTextOf (stateOf (proc)).contains ("?> <WexoArpeggio preset="));
 }
 
 TEST (StateBlob, MissingNameGivesTheDefaultName)
