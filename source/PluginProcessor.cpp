@@ -26,8 +26,9 @@ const juce::String WexoArpeggioProcessor::getName() const { return "Wexo-Halcyra
 
 void WexoArpeggioProcessor::prepareToPlay (double sampleRate, int)
 {
-    // NaN fails the comparison too, so it also falls back.
-    engine.sampleRate = sampleRate > 0.0 ? sampleRate : 48000.0;
+    // NaN fails the comparison too, so it also falls back; so does infinity, at which the
+    // beat would never advance and no note would ever end.
+    engine.sampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
     engine.resetArpeggio();
     rawApplied = false;
     applyParams();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 constexpr int C4 = 60, E4 = 64, G4 = 67;
@@ -273,6 +275,15 @@ TEST (Prepare, SetsTheRateAndForgetsNotesSilently)
     EXPECT_EQ (h.proc.engine.sampleRate, 44100.0);
     h.proc.prepareToPlay (std::nan (""), 64);
     EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+}
+
+TEST (Prepare, AnInfiniteRateFallsBackRatherThanFreezingTheBeat)
+{
+    // At an infinite rate the beat would never advance: the first note would never end.
+    Harness h;
+    h.proc.prepareToPlay (std::numeric_limits<double>::infinity(), 512);
+    EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+    EXPECT_EQ (h.run (6001, { noteOn (0, C4) }), (std::vector<Ev> { noteOn (0, C4), noteOff (3601, C4), noteOn (6000, C4) }));
 }
 
 TEST (Audio, TheOutputIsSilent)
