@@ -83,6 +83,7 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
     const bool playing = followHost();
     engine.hostPlaying = playing;
     outMidi.clear();
+    sendUnreleased();
     if (wasPlaying && ! playing)
     {
         releaseAll (0);
@@ -162,6 +163,7 @@ void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     if (! bypassFlushed)
     {
         outMidi.clear();
+        sendUnreleased();
         releaseAll (0);
         engine.running = false;
         engine.held.clear();
@@ -196,9 +198,13 @@ bool WexoArpeggioProcessor::followHost()
     if (! position->getIsPlaying())
         return false;
 
-    double ppq = position->getPpqPosition().orFallback (0.0);
-    if (! (std::abs (ppq) <= maxBeats))
-        ppq = 0.0;
+    // A host that plays but gives no usable position cannot lock the grid: the arpeggio runs
+    // freely, as with a stopped transport. Taking beat 0 instead would pull the grid back in
+    // every block and replay the first step each time.
+    const auto hostPpq = position->getPpqPosition();
+    if (! (hostPpq.hasValue() && std::abs (*hostPpq) <= maxBeats))
+        return false;
+    const double ppq = *hostPpq;
 
     const double d = ppq - engine.beatPos;
     if (! engine.hostPlaying || std::abs (d) > driftTolerance)
@@ -319,6 +325,13 @@ void WexoArpeggioProcessor::releaseAll (int samplePosition)
     for (const auto& s : engine.sounding)
         noteOffOut (s, samplePosition);
     engine.sounding.clear();
+}
+
+void WexoArpeggioProcessor::sendUnreleased()
+{
+    for (const auto& s : unreleased)
+        noteOffOut (s, 0);
+    unreleased.clear();
 }
 
 void WexoArpeggioProcessor::publishLiveStatus()

@@ -18,6 +18,7 @@ WexoArpeggioProcessor::WexoArpeggioProcessor()
       pScale (apvts.getRawParameterValue ("scale")),
       pChord (apvts.getRawParameterValue ("chord"))
 {
+    unreleased.reserve (wexoarp::Engine::maxSounding);
 }
 
 WexoArpeggioProcessor::~WexoArpeggioProcessor() = default;
@@ -29,6 +30,12 @@ void WexoArpeggioProcessor::prepareToPlay (double sampleRate, int)
     // NaN fails the comparison too, so it also falls back; so does infinity, at which the
     // beat would never advance and no note would ever end.
     engine.sampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
+
+    // The engine forgets its sounding notes here, but the instrument downstream still plays
+    // them: their note-offs go out at the start of the next block.
+    for (const auto& s : engine.sounding)
+        if (unreleased.size() < unreleased.capacity())
+            unreleased.push_back (s);
     engine.resetArpeggio();
     rawApplied = false;
     applyParams();

@@ -90,7 +90,11 @@ private:
     void noteOnOut (int note, float velocity, int sample);
     void noteOffOut (const wexoarp::Engine::Sounding& s, int sample);
     void releaseAll (int samplePosition);
+    void sendUnreleased();
     void publishLiveStatus();
+
+    // Notes still sounding when the host prepared again, to be switched off at the next block.
+    std::vector<wexoarp::Engine::Sounding> unreleased;
 
     // The raw values last handed to the engine. Handing it the same values again would change
     // nothing, so a block whose parameters did not move skips the conversion.
