@@ -28,8 +28,9 @@ const juce::String WexoArpeggioProcessor::getName() const { return "Wexo-Halcyra
 void WexoArpeggioProcessor::prepareToPlay (double sampleRate, int)
 {
     // NaN fails the comparison too, so it also falls back; so does infinity, at which the
-    // beat would never advance and no note would ever end.
-    engine.sampleRate = sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
+    // beat would never advance and no note would ever end, and a rate below 1 Hz, at which
+    // the beat would soon run past what the step grid can count.
+    engine.sampleRate = sampleRate >= 1.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
 
     // The engine forgets its sounding notes here, but the instrument downstream still plays
     // them: their note-offs go out at the start of the next block.

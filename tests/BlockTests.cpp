@@ -302,6 +302,8 @@ TEST (Prepare, SetsTheRateForgetsTheNotesAndSwitchesOffWhatSounded)
     EXPECT_EQ (h.proc.engine.sampleRate, 44100.0);
     h.proc.prepareToPlay (std::nan (""), 64);
     EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+    h.proc.prepareToPlay (1.0e-20, 64);
+    EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
 }
 
 TEST (Prepare, NotesSoundingWhenPreparedEndInTheFirstBlockEvenIfBypassed)
