@@ -99,8 +99,7 @@ private:
     {
         static constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 8000.0, 22050.0, 0.0, -1.0, nan, inf, 1.0, 1.0e-300 };
         sampleRate = rates[in.upTo (11)];
-        proc.prepareToPlay (sampleRate, 512);
-        ledger.forget(); // the processor forgets its notes silently, as the host expects
+        proc.prepareToPlay (sampleRate, 512); // what was sounding ends in the next block
     }
 
     void addEvent (int numSamples)
@@ -161,13 +160,12 @@ private:
         }
         else
         {
-            // The processor follows the transport only with a play head that has a position.
-            const bool playing = headAttached && head.hasPosition && head.playing;
-            const bool stopped = wasPlaying && ! playing;
-            wasPlaying = playing;
+            // Whether the host's transport stopped, as the processor sees it: it follows only
+            // a playing play head with a usable position.
+            const bool wasPlaying = proc.engine.hostPlaying;
             bypassing = false;
             proc.processBlock (audio, midi);
-            fault = ledger.processedBlock (midi, numSamples, stopped);
+            fault = ledger.processedBlock (midi, numSamples, wasPlaying && ! proc.engine.hostPlaying);
         }
 
         if (! fault.empty())
@@ -192,7 +190,7 @@ private:
     juce::MidiBuffer midi;
     NoteLedger ledger;
     double ppq = 0.0, sampleRate = 48000.0;
-    bool hasPpq = true, headAttached = true, wasPlaying = false, bypassing = false;
+    bool hasPpq = true, headAttached = true, bypassing = false;
 };
 } // namespace
 

@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
-    juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
+    juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev valgrind
     libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libjack-jackd2-dev
-    xvfb xauth xdotool imagemagick x11-utils
+    xvfb xauth xdotool imagemagick x11-utils libx11-dev
 )
 
 missing=()

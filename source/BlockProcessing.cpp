@@ -2,6 +2,7 @@
 
 #include "engine/Chords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -31,23 +32,26 @@ juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (bas
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     int certain = limit - s;
-    if (threshold < std::numeric_limits<double>::infinity())
+    if (certain < 8)
+    {
+        certain = 0; // a short way: checking each sample costs less than working out the bulk
+    }
+    else if (threshold < std::numeric_limits<double>::infinity())
     {
         const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
         const double room = (threshold - pos - step - rounding) / step;
-        certain = room > 1.0 ? (int) std::min ((double) certain, std::floor (room) - 1.0) : 0;
+        if (! (room > 1.0))
+            certain = 0;
+        else if (room < (double) certain + 1.0)
+            certain = (int) room - 1; // room is positive here, so truncation is its floor
     }
 
+    // Unrolled so that the loop's own bookkeeping costs little next to the additions.
     double p = pos;
-    int i = 0;
-    for (; i + 4 <= certain; i += 4)
-    {
-        p += step;
-        p += step;
-        p += step;
-        p += step;
-    }
-    for (; i < certain; ++i)
+    for (int i = certain / 16; i > 0; --i)
+        for (int j = 0; j < 16; ++j)
+            p += step;
+    for (int i = certain % 16; i > 0; --i)
         p += step;
     s += certain;
 
@@ -63,20 +67,23 @@ void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
     beginBlock (buffer);
-    runSamples (buffer.getNumSamples(), midi);
-    endBlock (buffer.getNumSamples(), midi);
+    // Nothing plays and nothing is coming: no sample needs a visit, and the position will be
+    // re-anchored (by the next start, or by the host) before anyone reads it.
+    const auto unhandled = midi.isEmpty() && dormant() ? midi.cend() : runSamples (buffer.getNumSamples(), midi);
+    endBlock (buffer.getNumSamples(), midi, unhandled);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 {
     buffer.clear();
     bypassFlushed = false;
-    engine.setParams (readParams());
+    applyParams();
 
     const bool wasPlaying = engine.hostPlaying;
     const bool playing = followHost();
     engine.hostPlaying = playing;
     outMidi.clear();
+    sendUnreleased();
     if (wasPlaying && ! playing)
     {
         releaseAll (0);
@@ -87,37 +94,44 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 // Timing is decided per sample: input at its sample, then due note-offs, then at most one
 // step. Only samples where one of these can happen are visited; the others just advance
 // the beat position, one addition per sample, so every position is exactly the one a
-// sample-by-sample walk computes.
-void WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
+// sample-by-sample walk computes. Returns the first input event that it did not handle.
+juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
 {
-    const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
     auto event = midi.cbegin();
     const auto end = midi.cend();
+    constexpr int none = std::numeric_limits<int>::max();
+    auto positionOf = [&] { return event != end ? (*event).samplePosition : none; };
 
-    for (int s = 0; s < numSamples;)
+    const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
+    int eventAt = positionOf();
+    auto skipToNextVisit = [&] (int from) {
+        return advanceUntil (engine.beatPos, beatsPerSample, from, juce::jlimit (from, numSamples, eventAt), nextThreshold());
+    };
+
+    for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
-        for (; event != end && (*event).samplePosition <= s; ++event)
-            handleInput (*event, s);
+        for (; eventAt <= s; eventAt = positionOf())
+            handleInput (*event++, s);
         releaseDue (s);
         fireStepIfDue (s);
         engine.beatPos += beatsPerSample;
         ++s;
 
-        // Nothing plays and nothing is coming: the position will be re-anchored (by the
-        // next start, or by the host) before anyone reads it.
+        // Nothing plays and nothing is coming (see processBlock).
         if (event == end && dormant())
             break;
-
-        const int nextEvent = event != end ? juce::jlimit (s, numSamples, (*event).samplePosition) : numSamples;
-        s = advanceUntil (engine.beatPos, beatsPerSample, s, nextEvent, nextThreshold());
     }
+    return event;
 }
 
-void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi)
+void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled)
 {
-    // Hosts should not send events at or past the block's end; their notes still count.
-    for (auto event = midi.findNextSamplePosition (numSamples); event != midi.cend(); ++event)
-        handleLateInput (*event);
+    // Hosts should not send events at or past the block's end; their notes still count. In a
+    // block of no samples, events before its start are never handled.
+    const auto end = midi.cend();
+    for (; unhandled != end && (*unhandled).samplePosition < numSamples; ++unhandled) {}
+    for (; unhandled != end; ++unhandled)
+        handleLateInput (*unhandled);
 
     outMidi.swapWith (midi);
     publishLiveStatus();
@@ -149,6 +163,7 @@ void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     if (! bypassFlushed)
     {
         outMidi.clear();
+        sendUnreleased();
         releaseAll (0);
         engine.running = false;
         engine.held.clear();
@@ -185,9 +200,13 @@ bool WexoArpeggioProcessor::followHost()
     if (! position->getIsPlaying())
         return false;
 
-    double ppq = position->getPpqPosition().orFallback (0.0);
-    if (! (std::abs (ppq) <= maxBeats))
-        ppq = 0.0;
+    // A host that plays but gives no usable position cannot lock the grid: the arpeggio runs
+    // freely, as with a stopped transport. Taking beat 0 instead would pull the grid back in
+    // every block and replay the first step each time.
+    const auto hostPpq = position->getPpqPosition();
+    if (! (hostPpq.hasValue() && std::abs (*hostPpq) <= maxBeats))
+        return false;
+    const double ppq = *hostPpq;
 
     const double d = ppq - engine.beatPos;
     if (! engine.hostPlaying || std::abs (d) > driftTolerance)
@@ -310,6 +329,13 @@ void WexoArpeggioProcessor::releaseAll (int samplePosition)
     engine.sounding.clear();
 }
 
+void WexoArpeggioProcessor::sendUnreleased()
+{
+    for (const auto& s : unreleased)
+        noteOffOut (s, 0);
+    unreleased.clear();
+}
+
 void WexoArpeggioProcessor::publishLiveStatus()
 {
     const auto& held = engine.held;
@@ -317,7 +343,7 @@ void WexoArpeggioProcessor::publishLiveStatus()
 
     // Fixed storage: the audio thread must not allocate. Held notes are distinct MIDI
     // note numbers, so 128 is enough.
-    std::array<int32_t, wexoarp::Engine::maxNotes> set {};
+    std::array<int32_t, wexoarp::Engine::maxNotes> set;
     size_t count = 0;
     if (keyChord)
     {
@@ -331,11 +357,19 @@ void WexoArpeggioProcessor::publishLiveStatus()
             set[count] = held[count].note;
     }
 
-    const auto chord = wexoarp::recogniseChord (set.data(), count);
-    liveRoot = chord.root;
-    liveQuality = chord.quality;
-    liveNoteCount = (int) count;
-    liveStep = engine.stepCount;
-    liveActive = engine.running && ! held.empty();
-    liveKeyChord = keyChord;
+    if (count != recognisedCount || ! std::equal (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin()))
+    {
+        recognised = wexoarp::recogniseChord (set.data(), count);
+        std::copy (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin());
+        recognisedCount = count;
+    }
+
+    // Each value stands on its own for the editor, so no ordering between them is needed.
+    constexpr auto order = std::memory_order_release;
+    liveRoot.store (recognised.root, order);
+    liveQuality.store (recognised.quality, order);
+    liveNoteCount.store ((int) count, order);
+    liveStep.store (engine.stepCount, order);
+    liveActive.store (engine.running && ! held.empty(), order);
+    liveKeyChord.store (keyChord, order);
 }

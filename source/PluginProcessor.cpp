@@ -2,6 +2,7 @@
 #include "PluginEditor.h"
 
 #include <cmath>
+#include <cstring>
 
 WexoArpeggioProcessor::WexoArpeggioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -17,6 +18,7 @@ WexoArpeggioProcessor::WexoArpeggioProcessor()
       pScale (apvts.getRawParameterValue ("scale")),
       pChord (apvts.getRawParameterValue ("chord"))
 {
+    unreleased.reserve (wexoarp::Engine::maxSounding);
 }
 
 WexoArpeggioProcessor::~WexoArpeggioProcessor() = default;
@@ -25,11 +27,19 @@ const juce::String WexoArpeggioProcessor::getName() const { return "Wexo-Halcyra
 
 void WexoArpeggioProcessor::prepareToPlay (double sampleRate, int)
 {
-    // NaN fails the comparison too, so it also falls back; so do an infinite rate and one
-    // below 1 Hz, under which a single sample would span an unbounded number of beats.
-    engine.sampleRate = std::isfinite (sampleRate) && sampleRate >= 1.0 ? sampleRate : 48000.0;
+    // NaN fails the comparison too, so it also falls back; so does infinity, at which the
+    // beat would never advance and no note would ever end, and a rate below 1 Hz, at which
+    // the beat would soon run past what the step grid can count.
+    engine.sampleRate = sampleRate >= 1.0 && std::isfinite (sampleRate) ? sampleRate : 48000.0;
+
+    // The engine forgets its sounding notes here, but the instrument downstream still plays
+    // them: their note-offs go out at the start of the next block.
+    for (const auto& s : engine.sounding)
+        if (unreleased.size() < unreleased.capacity())
+            unreleased.push_back (s);
     engine.resetArpeggio();
-    engine.setParams (readParams());
+    rawApplied = false;
+    applyParams();
     outMidi.ensureSize (2048);
 }
 
@@ -72,20 +82,43 @@ void WexoArpeggioProcessor::setCurrentPresetName (const juce::String& name)
     currentPresetName = name;
 }
 
-wexoarp::Params WexoArpeggioProcessor::readParams() const
+// Each value is read exactly once, so a block works with one consistent set.
+WexoArpeggioProcessor::RawParams WexoArpeggioProcessor::readRawParams() const
+{
+    return { pRate->load(), pMode->load(), pOct->load(), pGate->load(), pSwing->load(),
+             pHold->load(), pKeyOn->load(), pKey->load(), pScale->load(), pChord->load() };
+}
+
+wexoarp::Params WexoArpeggioProcessor::toParams (const RawParams& raw)
 {
     wexoarp::Params p;
-    p.rate = (int32_t) pRate->load();
-    p.mode = (int32_t) pMode->load();
-    p.octaves = (int32_t) pOct->load();
-    p.gate = pGate->load() / 100.0f;
-    p.swing = pSwing->load() / 100.0f;
-    p.hold = pHold->load() > 0.5f;
-    p.keyOn = pKeyOn->load() > 0.5f;
-    p.key = (int32_t) pKey->load();
-    p.scale = (int32_t) pScale->load();
-    p.chord = (int32_t) pChord->load();
+    p.rate = (int32_t) raw[0];
+    p.mode = (int32_t) raw[1];
+    p.octaves = (int32_t) raw[2];
+    p.gate = raw[3] / 100.0f;
+    p.swing = raw[4] / 100.0f;
+    p.hold = raw[5] > 0.5f;
+    p.keyOn = raw[6] > 0.5f;
+    p.key = (int32_t) raw[7];
+    p.scale = (int32_t) raw[8];
+    p.chord = (int32_t) raw[9];
     return p;
+}
+
+void WexoArpeggioProcessor::applyParams()
+{
+    const auto raw = readRawParams();
+    if (rawApplied && std::memcmp (raw.data(), appliedRaw.data(), sizeof (raw)) == 0)
+        return;
+
+    const auto p = toParams (raw);
+    engine.setParams (p);
+
+    // The engine compares a new swing with the one it stored, so values it had to clamp would
+    // not be a no-op the second time: those are converted and set again.
+    const auto& stored = engine.params;
+    appliedRaw = raw;
+    rawApplied = stored.octaves == p.octaves && stored.gate == p.gate && stored.swing == p.swing;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

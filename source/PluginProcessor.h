@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/Chords.h"
 #include "engine/Engine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
@@ -76,10 +78,13 @@ private:
     // The tests' sample-by-sample reference walks a block through the same steps.
     friend struct PerSampleOracle;
 
-    wexoarp::Params readParams() const;
+    using RawParams = std::array<float, 10>;
+    RawParams readRawParams() const;
+    static wexoarp::Params toParams (const RawParams& raw);
+    void applyParams();
     void beginBlock (juce::AudioBuffer<float>& buffer);
-    void runSamples (int numSamples, const juce::MidiBuffer& midi);
-    void endBlock (int numSamples, juce::MidiBuffer& midi);
+    juce::MidiBufferIterator runSamples (int numSamples, const juce::MidiBuffer& midi);
+    void endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled);
     bool dormant() const;
     double nextThreshold() const;
     bool followHost();
@@ -90,7 +95,22 @@ private:
     void noteOnOut (int note, float velocity, int sample);
     void noteOffOut (const wexoarp::Engine::Sounding& s, int sample);
     void releaseAll (int samplePosition);
+    void sendUnreleased();
     void publishLiveStatus();
+
+    // Notes still sounding when the host prepared again, to be switched off at the next block.
+    std::vector<wexoarp::Engine::Sounding> unreleased;
+
+    // The raw values last handed to the engine. Handing it the same values again would change
+    // nothing, so a block whose parameters did not move skips the conversion.
+    RawParams appliedRaw {};
+    bool rawApplied = false;
+
+    // The notes whose chord the live status last recognised, and that chord: recognising is
+    // the costly part, and the notes seldom change from one block to the next.
+    std::array<int32_t, wexoarp::Engine::maxNotes> recognisedNotes {};
+    size_t recognisedCount = 0;
+    wexoarp::ChordName recognised;
 
     juce::String currentPresetName { "Iniziale" };
     mutable juce::CriticalSection presetNameLock;

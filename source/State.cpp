@@ -46,11 +46,37 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int size)
     return juce::parseXML (WexoArpeggioProcessor::textFromBytes (juce::addBytesToPointer (data, 8), (size_t) std::min (length, size - 8)));
 }
 
-// The parameter state reconnects every parameter to the child that carries its ID, and one
-// without such a child would go back to its default. A stored state that lists only some
-// parameters must leave the others as they are, so they get children holding their current
-// values. A value that is not a number would pass the parameters' range clamp, so it reads
-// as 0, like any other text that is not a number.
+// The parameter state binds each parameter to the last child of any tag that carries its
+// ID, and sends one without such a child back to its default; every other reader takes the
+// first "PARAM" child. So each parameter keeps exactly one child: its first "PARAM" child, or
+// a new one holding its current value, since a stored state that lists only some parameters
+// must leave the others as they are. Other children with its ID would set it, or pass into the
+// next blob and preset file as stale copies, so they go.
+void keepOneChildPerParameter (juce::ValueTree& tree, const juce::String& paramID, float currentValue)
+{
+    juce::ValueTree kept;
+    for (int i = 0; i < tree.getNumChildren();)
+    {
+        const auto child = tree.getChild (i);
+        if (child.getProperty ("id").toString() != paramID)
+            ++i;
+        else if (! kept.isValid() && child.hasType ("PARAM"))
+            kept = tree.getChild (i++);
+        else
+            tree.removeChild (i, nullptr);
+    }
+
+    if (! kept.isValid())
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", paramID, nullptr);
+        child.setProperty ("value", currentValue, nullptr);
+        tree.appendChild (child, nullptr);
+    }
+}
+
+// A value that is not a number would pass the parameters' range clamp, so it reads as 0,
+// like any other text that is not a number.
 void prepareForRestore (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts, const juce::Array<juce::AudioProcessorParameter*>& params)
 {
     for (auto child : tree)
@@ -58,22 +84,9 @@ void prepareForRestore (juce::ValueTree& tree, juce::AudioProcessorValueTreeStat
             child.setProperty ("value", 0.0f, nullptr);
 
     for (auto* p : params)
-    {
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
-        {
-            if (tree.getChildWithProperty ("id", param->paramID).isValid())
-                continue;
-
-            auto* raw = apvts.getRawParameterValue (param->paramID);
-            if (raw == nullptr)
-                continue;
-
-            juce::ValueTree child ("PARAM");
-            child.setProperty ("id", param->paramID, nullptr);
-            child.setProperty ("value", raw->load(), nullptr);
-            tree.appendChild (child, nullptr);
-        }
-    }
+            if (auto* raw = apvts.getRawParameterValue (param->paramID))
+                keepOneChildPerParameter (tree, param->paramID, raw->load());
 }
 } // namespace
 
@@ -116,6 +129,8 @@ void WexoArpeggioProcessor::setStateInformation (const void* data, int sizeInByt
     if (xml == nullptr || ! xml->hasTagName (apvts.state.getType().toString()))
         return;
 
+    // The tag matches in any case, but what is written from the restored tree keeps ours.
+    xml->setTagName (apvts.state.getType().toString());
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())
         return;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -262,39 +263,78 @@ TEST (Transport, MissingPositionFieldsFallBack)
     Harness h;
     h.usePlayHead();
     h.head.playing = true;
-    h.head.ppq.reset(); // a playing host that gives no position counts as beat 0 every block
+    h.head.ppq.reset(); // a playing host that gives no position leaves the arpeggio free running
     h.head.bpm = 0.5;   // and a tempo that is not above 1 counts as 120
-    const auto out = h.block (512, { noteOn (10, C4) });
+    EXPECT_EQ (samplesOf (ons (h.run (24000, { noteOn (10, C4) }))), (std::vector<int64_t> { 10, 6010, 12010, 18010 }))
+        << "the grid starts at the note and keeps running instead of restarting every block";
     EXPECT_EQ (h.proc.engine.bpm, 120.0);
-    EXPECT_EQ (ons (out).size(), 1u);
-    EXPECT_EQ (ons (out).front().sample, 10) << "a step at beat 0 is only 10 samples late";
+    EXPECT_FALSE (h.proc.engine.hostPlaying);
 
     h.head.hasPosition = false;
     h.block (16);
     EXPECT_FALSE (h.proc.engine.hostPlaying);
 }
 
-TEST (Prepare, SetsTheRateAndForgetsNotesSilently)
+TEST (Transport, UnusableHostValuesCountAsMissing)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        bool playing;
+        double ppq, bpm;
+    };
+    // A position that is not finite or lies beyond any song, or a tempo that is not finite or
+    // absurd, would wreck the beat axis for good: the grid runs freely at 120 BPM instead.
+    for (const auto& c : { Case { true, nan, 120.0 }, Case { true, inf, 120.0 }, Case { true, -1.0e15, 120.0 },
+                           Case { false, 0.0, nan }, Case { false, 0.0, inf }, Case { false, 0.0, 1.0e9 } })
+    {
+        Harness h;
+        h.usePlayHead();
+        h.head.playing = c.playing;
+        h.head.ppq = c.ppq;
+        h.head.bpm = c.bpm;
+        EXPECT_EQ (samplesOf (ons (h.run (12000, { noteOn (10, C4) }))), (std::vector<int64_t> { 10, 6010 }))
+            << c.ppq << " " << c.bpm;
+        EXPECT_EQ (h.proc.engine.bpm, 120.0);
+    }
+}
+
+TEST (Prepare, SetsTheRateForgetsTheNotesAndSwitchesOffWhatSounded)
 {
     Harness h;
-    h.run (100, { noteOn (0, C4), noteOn (0, E4) });
+    h.run (100, { noteOn (0, C4, 100, 3), noteOn (0, E4, 100, 3) });
     h.proc.prepareToPlay (0.0, 512);
     EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
     EXPECT_TRUE (h.proc.engine.held.empty() && h.proc.engine.pressed.empty() && h.proc.engine.sounding.empty());
     EXPECT_FALSE (h.proc.engine.running);
-    EXPECT_TRUE (h.block (512).empty()) << "no note-off for what was sounding";
+    // The instrument downstream still plays the note: it must hear its end, once.
+    EXPECT_EQ (h.block (512), (std::vector<Ev> { noteOff (100, C4, 3) }));
+    EXPECT_TRUE (h.block (512).empty());
 
     h.proc.prepareToPlay (44100.0, 64);
     EXPECT_EQ (h.proc.engine.sampleRate, 44100.0);
     h.proc.prepareToPlay (std::nan (""), 64);
     EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+    h.proc.prepareToPlay (1.0e-20, 64);
+    EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+}
 
-    // A sample spanning endless beats would push the grid past its 64-bit step indices.
-    for (const double absurd : { std::numeric_limits<double>::infinity(), 1.0e-300, 0.5 })
-    {
-        h.proc.prepareToPlay (absurd, 64);
-        EXPECT_EQ (h.proc.engine.sampleRate, 48000.0) << absurd;
-    }
+TEST (Prepare, NotesSoundingWhenPreparedEndInTheFirstBlockEvenIfBypassed)
+{
+    Harness h;
+    h.run (100, { noteOn (0, C4) });
+    h.proc.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (h.block (64, { controller (5, 1, 40) }, true), (std::vector<Ev> { noteOff (100, C4), controller (105, 1, 40) }));
+    EXPECT_EQ (h.block (64, { controller (5, 1, 41) }, true), (std::vector<Ev> { controller (169, 1, 41) }));
+}
+
+TEST (Prepare, AnInfiniteRateFallsBackRatherThanFreezingTheBeat)
+{
+    // At an infinite rate the beat would never advance: the first note would never end.
+    Harness h;
+    h.proc.prepareToPlay (std::numeric_limits<double>::infinity(), 512);
+    EXPECT_EQ (h.proc.engine.sampleRate, 48000.0);
+    EXPECT_EQ (h.run (6001, { noteOn (0, C4) }), (std::vector<Ev> { noteOn (0, C4), noteOff (3601, C4), noteOn (6000, C4) }));
 }
 
 TEST (Audio, TheOutputIsSilent)

@@ -14,6 +14,7 @@ struct PerSampleOracle
     static void processBlock (WexoArpeggioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
         juce::ScopedNoDenormals noDenormals;
+        p.rawApplied = false; // the plain walk converts and sets the parameters in every block
         p.beginBlock (buffer);
         const int n = buffer.getNumSamples();
         auto event = midi.cbegin();
@@ -25,7 +26,7 @@ struct PerSampleOracle
             p.fireStepIfDue (s);
             p.engine.beatPos += p.engine.bpm / 60.0 / p.engine.sampleRate;
         }
-        p.endBlock (n, midi);
+        p.endBlock (n, midi, event);
     }
 
     static bool dormant (const WexoArpeggioProcessor& p) { return p.dormant(); }

@@ -16,14 +16,6 @@ public:
     bool silent() const { return numSounding == 0; }
     int size() const { return numSounding; }
 
-    // prepareToPlay forgets the notes without note-offs, and so does the synth after it.
-    void forget()
-    {
-        for (auto& channel : sounding)
-            channel.reset();
-        numSounding = 0;
-    }
-
     // One event of the output, in output order. Anything but a note message, or an
     // all-notes-off passed on, is someone else's business.
     std::string play (const juce::MidiMessageMetadata& m)

@@ -222,6 +222,10 @@ TEST (StateBlob, RootTagMatchesInAnyCase)
     restoreXml (proc, "<wexoarpeggio preset=\"Minuscolo\"><PARAM id=\"gate\" value=\"33.0\"/></wexoarpeggio>");
     EXPECT_EQ (plain (proc, "gate"), 33.0f);
     EXPECT_EQ (proc.getCurrentPresetName(), "Minuscolo");
+
+    // What is written afterwards, blobs and preset files alike, keeps the one spelling.
+    EXPECT_EQ (proc.apvts.state.getType().toString(), "WexoArpeggio");
+    EXPECT_TRUE (xmlTextOf (stateOf (proc)).contains ("?> <WexoArpeggio preset="));
 }
 
 TEST (StateBlob, MissingNameGivesTheDefaultName)
@@ -245,6 +249,41 @@ TEST (StateBlob, UnlistedParametersKeepTheirValues)
     EXPECT_EQ (valuesOf (proc), expected);
 
     // The next blob lists all ten with those values.
+    WexoArpeggioProcessor copy;
+    restore (copy, stateOf (proc));
+    EXPECT_EQ (valuesOf (copy), expected);
+}
+
+TEST (StateBlob, EachParameterTakesItsFirstParamChildOnly)
+{
+    // Copies under the same ID, or under another tag, must neither set the parameter nor
+    // survive into the next blob or preset file, whose readers take the first child.
+    WexoArpeggioProcessor proc;
+    setAll (proc, moved);
+    restoreXml (proc, "<WexoArpeggio>"
+                      "<PARAM id=\"gate\" value=\"10\"/><PARAM id=\"gate\" value=\"90\"/>"
+                      "<Other id=\"oct\" value=\"3\"/>"
+                      "<Other id=\"rate\" value=\"1\"/><PARAM id=\"rate\" value=\"5\"/>"
+                      "<PARAM id=\"nothing\" value=\"1\"/>"
+                      "</WexoArpeggio>");
+
+    auto expected = moved;
+    expected["gate"] = 10;
+    expected["rate"] = 5;
+    EXPECT_EQ (valuesOf (proc), expected);
+
+    const auto xml = juce::parseXML (xmlTextOf (stateOf (proc)));
+    ASSERT_NE (xml, nullptr);
+    std::map<juce::String, int> children;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ++children[child->getStringAttribute ("id")];
+    }
+    for (auto* id : ids)
+        EXPECT_EQ (children[id], 1) << id;
+    EXPECT_EQ (children["nothing"], 1) << "a child naming no parameter stays";
+
     WexoArpeggioProcessor copy;
     restore (copy, stateOf (proc));
     EXPECT_EQ (valuesOf (copy), expected);

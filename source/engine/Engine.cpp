@@ -47,12 +47,6 @@ int pitchClass (int n)
 }
 } // namespace
 
-double rateBeats (int rate)
-{
-    static constexpr double b[] = { 1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125 };
-    return b[clampTo (rate, 0, 5)];
-}
-
 const std::array<int, 7>& scaleSteps (int scale)
 {
     static constexpr std::array<std::array<int, 7>, 3> sc { {
@@ -165,13 +159,6 @@ void Engine::noteOff (int note)
     eraseIf (pressed, [note] (int32_t n) { return n == note; });
     if (! params.hold)
         eraseIf (held, [note] (const Held& h) { return h.note == note; });
-}
-
-double Engine::stepTime (int64_t k) const
-{
-    const double len = rateBeats (params.rate);
-    const double t = (double) k * len;
-    return (k & 1) != 0 ? t + (2.0 * (double) params.swing - 1.0) * len : t;
 }
 
 void Engine::alignToBeat()

@@ -36,7 +36,13 @@ enum Mode : int32_t
     modeRandom = 4
 };
 
-double rateBeats (int rate);
+// Inline, like stepTime: the block callback asks for step times at every sample it visits.
+inline double rateBeats (int rate)
+{
+    static constexpr double b[] = { 1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125 };
+    return b[rate < 0 ? 0 : rate > 5 ? 5 : rate];
+}
+
 const std::array<int, 7>& scaleSteps (int scale);
 
 // The tones of a chord in key without touching the heap, for the audio thread.
@@ -77,7 +83,12 @@ public:
     void setParams (const Params& newParams);
     void noteOn (int note, float velocity);
     void noteOff (int note);
-    double stepTime (int64_t k) const;
+    double stepTime (int64_t k) const
+    {
+        const double len = rateBeats (params.rate);
+        const double t = (double) k * len;
+        return (k & 1) != 0 ? t + (2.0 * (double) params.swing - 1.0) * len : t;
+    }
     void alignToBeat();
     void buildPattern();
     int32_t nextIndex();

@@ -1,0 +1,374 @@
+// The preset bar as the user works it: the list, picking, stepping, the save menu, deleting,
+// the name prompt and the report of a failed save. Presets live in the temporary home.
+
+#include "EditorTestSupport.h"
+
+using namespace editortest;
+
+namespace
+{
+struct Entry
+{
+    int id;
+    juce::String text;
+    bool separator, heading;
+};
+
+std::vector<Entry> entries (juce::ComboBox& box)
+{
+    std::vector<Entry> out;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        out.push_back ({ item.itemID, item.text, item.isSeparator, item.isSectionHeader });
+    }
+    return out;
+}
+
+const juce::String lastFactory = "Action - E minore 1/16 su";
+
+juce::TextButton* buttonOf (juce::AlertWindow& w, const juce::String& text)
+{
+    for (auto* child : w.getChildren())
+        if (auto* b = dynamic_cast<juce::TextButton*> (child); b != nullptr && b->getButtonText() == text)
+            return b;
+    return nullptr;
+}
+
+bool needsDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty();
+}
+} // namespace
+
+TEST_F (EditorTest, ListsTheFactoryPresetsAlone)
+{
+    auto& e = open();
+    const auto list = entries (e.presetBox);
+
+    ASSERT_EQ (list.size(), 12u);
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ (list[(size_t) i].id, i + 1);
+        EXPECT_EQ (list[(size_t) i].text, WexoArpeggioProcessor::factoryNames()[i]);
+    }
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1);
+    EXPECT_EQ (e.presetBox.getText(), "Iniziale");
+}
+
+TEST_F (EditorTest, ListsUserPresetsSortedBelowTheirHeading)
+{
+    for (auto* name : { "B10", "a", "b2" })
+        writeUserPreset (name);
+    presetFolder().getChildFile ("note.txt").replaceWithText ("not a preset");
+    presetFolder().getChildFile ("sub").createDirectory();
+    presetFolder().getChildFile ("sub/deep.wexoap").replaceWithText ("<WexoArpeggio/>");
+
+    auto& e = open();
+    const auto list = entries (e.presetBox);
+
+    ASSERT_EQ (list.size(), 17u);
+    EXPECT_TRUE (list[12].separator);
+    EXPECT_TRUE (list[13].heading);
+    EXPECT_EQ (list[13].text, "I MIEI PRESET");
+    const std::pair<int, const char*> users[] { { 1001, "a" }, { 1002, "b2" }, { 1003, "B10" } };
+    for (size_t j = 0; j < 3; ++j)
+    {
+        EXPECT_EQ (list[14 + j].id, users[j].first);
+        EXPECT_EQ (list[14 + j].text, users[j].second);
+    }
+    EXPECT_EQ (e.userPresetNames, juce::StringArray ({ "a", "b2", "B10" }));
+}
+
+TEST_F (EditorTest, PickingAnEntryLoadsIt)
+{
+    writeUserPreset ("b2", { { "rate", 5.0f }, { "gate", 20.0f } });
+    auto& e = open();
+
+    e.presetBox.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (proc.getCurrentPresetName(), "Terzine pulsanti");
+    EXPECT_EQ (value ("rate"), 4.0f);
+    EXPECT_EQ (e.presetBox.getSelectedId(), 4);
+
+    e.presetBox.setSelectedId (1001, juce::sendNotificationSync);
+    EXPECT_EQ (proc.getCurrentPresetName(), "b2");
+    EXPECT_EQ (value ("rate"), 5.0f);
+    EXPECT_EQ (value ("gate"), 20.0f);
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1001);
+}
+
+TEST_F (EditorTest, AUserPresetWinsTheSelectionOverAFactoryNamesake)
+{
+    writeUserPreset ("Iniziale");
+    auto& e = open();
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1001);
+    EXPECT_EQ (entries (e.presetBox)[0].text, "Iniziale");
+}
+
+TEST_F (EditorTest, SteppingWrapsAroundTheWholeList)
+{
+    struct Case { bool userPresets; juce::String from; int delta; juce::String to; };
+    const Case cases[] {
+        { false, lastFactory, 1, "Iniziale" },
+        { false, "Iniziale", -1, lastFactory },
+        { false, "Iniziale", 1, "Sedicesimi dritti" },
+        { true, "Iniziale", -1, "B10" },
+        { true, lastFactory, 1, "a" },
+        { true, "a", -1, lastFactory },
+        { true, "b2", 1, "B10" },
+        { true, "B10", 1, "Iniziale" },
+        // A name in neither list counts as the first entry.
+        { false, "Perso", 1, "Sedicesimi dritti" },
+        { false, "Perso", -1, lastFactory },
+        { true, "Perso", -1, "B10" },
+    };
+
+    for (const auto& c : cases)
+    {
+        presetFolder().deleteRecursively();
+        if (c.userPresets)
+            for (auto* name : { "a", "b2", "B10" })
+                writeUserPreset (name);
+
+        proc.setCurrentPresetName (c.from);
+        auto& e = open();
+        e.stepPreset (c.delta);
+        EXPECT_EQ (proc.getCurrentPresetName(), c.to) << c.from << " " << c.delta;
+        EXPECT_EQ (e.presetBox.getText(), c.to) << c.from << " " << c.delta;
+    }
+}
+
+TEST_F (EditorTest, SaveMenuItemsFollowTheCurrentPreset)
+{
+    writeUserPreset ("Mio");
+    auto& e = open();
+
+    const auto items = [&] (const juce::String& name)
+    {
+        std::vector<juce::PopupMenu::Item> out;
+        const auto menu = e.saveMenu (name);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            out.push_back (it.getItem());
+        return out;
+    };
+
+    const auto factory = items ("Iniziale");
+    ASSERT_EQ (factory.size(), 5u);
+    const std::pair<int, const char*> expected[] { { 1, "Salva con nome…" }, { 2, "Sovrascrivi «Iniziale»" },
+                                                   { 3, "Elimina «Iniziale»" }, { 0, "" }, { 4, "Apri la cartella dei preset" } };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ (factory[i].itemID, expected[i].first);
+        EXPECT_EQ (factory[i].text, utf8 (expected[i].second));
+        EXPECT_FALSE (factory[i].isTicked);
+    }
+    EXPECT_TRUE (factory[3].isSeparator);
+    EXPECT_TRUE (factory[0].isEnabled);
+    EXPECT_FALSE (factory[1].isEnabled);
+    EXPECT_FALSE (factory[2].isEnabled);
+    EXPECT_TRUE (factory[4].isEnabled);
+
+    const auto user = items ("Mio");
+    EXPECT_EQ (user[1].text, utf8 ("Sovrascrivi «Mio»"));
+    EXPECT_TRUE (user[1].isEnabled);
+    EXPECT_TRUE (user[2].isEnabled);
+
+    // An exact match only.
+    EXPECT_FALSE (items ("mio")[1].isEnabled);
+}
+
+TEST_F (EditorTest, OverwritingWritesTheCurrentValues)
+{
+    writeUserPreset ("Mio", { { "gate", 20.0f } });
+    auto& e = open();
+    e.presetBox.setSelectedId (1001, juce::sendNotificationSync);
+    setValue ("gate", 77.0f);
+
+    e.saveMenuChosen (2, "Mio");
+    e.presetBox.setSelectedId (1, juce::sendNotificationSync);
+    e.presetBox.setSelectedId (1001, juce::sendNotificationSync);
+    EXPECT_EQ (value ("gate"), 77.0f);
+    EXPECT_EQ (e.openDialog, nullptr);
+}
+
+TEST_F (EditorTest, DeletingTheCurrentPresetFallsBackToIniziale)
+{
+    writeUserPreset ("a");
+    writeUserPreset ("b2", { { "gate", 20.0f } });
+    auto& e = open();
+    e.presetBox.setSelectedId (1002, juce::sendNotificationSync);
+
+    e.saveMenuChosen (3, "b2");
+    EXPECT_FALSE (presetFolder().getChildFile ("b2.wexoap").exists());
+    EXPECT_EQ (e.userPresetNames, juce::StringArray ({ "a" }));
+    EXPECT_EQ (proc.getCurrentPresetName(), "Iniziale");
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1);
+    EXPECT_EQ (value ("gate"), 20.0f); // the parameters stay as the preset left them
+}
+
+TEST_F (EditorTest, DeletingAnotherPresetKeepsTheCurrentOne)
+{
+    writeUserPreset ("a");
+    writeUserPreset ("B10");
+    auto& e = open();
+    e.presetBox.setSelectedId (1001, juce::sendNotificationSync);
+
+    e.saveMenuChosen (3, "B10");
+    EXPECT_FALSE (presetFolder().getChildFile ("B10.wexoap").exists());
+    EXPECT_EQ (proc.getCurrentPresetName(), "a");
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1001);
+}
+
+TEST_F (EditorTest, DeletingNeverReachesOutsideThePresetFolder)
+{
+    writeUserPreset ("a");
+    const auto outside = presetFolder().getParentDirectory().getChildFile ("keep.wexoap");
+    ASSERT_TRUE (outside.replaceWithText ("<WexoArpeggio/>"));
+    presetFolder().getChildFile ("sub").createDirectory();
+    const auto nested = presetFolder().getChildFile ("sub/x.wexoap");
+    ASSERT_TRUE (nested.replaceWithText ("<WexoArpeggio/>"));
+    auto& e = open();
+
+    for (auto* name : { "../keep", "sub/x", "/tmp/../keep" })
+        e.saveMenuChosen (3, name);
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (nested.existsAsFile());
+    EXPECT_TRUE (presetFolder().getChildFile ("a.wexoap").existsAsFile());
+}
+
+TEST_F (EditorTest, OpeningTheFolderCreatesIt)
+{
+    auto& e = open();
+    juce::File shown;
+    e.revealFolder = [&] (const juce::File& f) { shown = f; };
+    ASSERT_FALSE (presetFolder().getParentDirectory().exists());
+
+    e.saveMenuChosen (4, "Iniziale");
+    EXPECT_TRUE (presetFolder().isDirectory());
+    EXPECT_EQ (presetFolder().getParentDirectory().getFileName(), "Wexo");
+    EXPECT_EQ (shown, presetFolder());
+
+    // A dismissed menu does nothing.
+    shown = juce::File();
+    e.saveMenuChosen (0, "Iniziale");
+    EXPECT_EQ (shown, juce::File());
+}
+
+TEST_F (EditorTest, ARestoredStateIsPickedUpWithinOneTick)
+{
+    WexoArpeggioProcessor other;
+    other.loadFactory (10);
+    other.setCurrentPresetName ("Thriller - D minore staccato");
+    juce::MemoryBlock blob;
+    other.getStateInformation (blob);
+
+    auto& e = open();
+    e.timerCallback();
+    proc.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1);
+    e.timerCallback();
+    EXPECT_EQ (e.presetBox.getSelectedId(), 11);
+    EXPECT_EQ (e.shownPresetName, "Thriller - D minore staccato");
+}
+
+TEST_F (EditorTest, NamePromptOffersTheUserPresetsName)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "alert windows need an X display (run under xvfb-run -a)";
+
+    writeUserPreset ("Mio");
+    auto& e = open();
+
+    e.saveMenuChosen (1, "Iniziale");
+    ASSERT_NE (e.openDialog, nullptr);
+    EXPECT_EQ (e.openDialog->getName(), "Salva preset");
+    EXPECT_EQ (e.openDialog->getTextEditorContents ("name"), "");
+    EXPECT_EQ (&e.openDialog->getLookAndFeel(), &e.lnf);
+    EXPECT_EQ (e.openDialog->getNumButtons(), 2);
+    EXPECT_TRUE (e.openDialog->isCurrentlyModal());
+    e.openDialog->exitModalState (0);
+    deliverModalResults();
+    EXPECT_EQ (e.openDialog, nullptr);
+
+    e.presetBox.setSelectedId (1001, juce::sendNotificationSync);
+    e.askPresetName();
+    ASSERT_NE (e.openDialog, nullptr);
+    EXPECT_EQ (e.openDialog->getTextEditorContents ("name"), "Mio");
+}
+
+TEST_F (EditorTest, SavingFromThePromptAddsAndSelectsTheEntry)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "alert windows need an X display (run under xvfb-run -a)";
+
+    auto& e = open();
+    e.askPresetName();
+    ASSERT_NE (e.openDialog, nullptr);
+    e.openDialog->getTextEditor ("name")->setText ("  Nuovo  ");
+    auto* save = buttonOf (*e.openDialog, "Salva");
+    ASSERT_NE (save, nullptr);
+    save->onClick();
+    deliverModalResults();
+
+    EXPECT_TRUE (presetFolder().getChildFile ("Nuovo.wexoap").existsAsFile());
+    EXPECT_EQ (proc.getCurrentPresetName(), "Nuovo");
+    EXPECT_EQ (e.presetBox.getSelectedId(), 1001);
+    EXPECT_EQ (e.openDialog, nullptr);
+
+    // "Annulla" saves nothing.
+    e.askPresetName();
+    e.openDialog->getTextEditor ("name")->setText ("Altro");
+    buttonOf (*e.openDialog, "Annulla")->onClick();
+    deliverModalResults();
+    EXPECT_FALSE (presetFolder().getChildFile ("Altro.wexoap").exists());
+}
+
+TEST_F (EditorTest, AFailedSaveTellsTheUser)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "alert windows need an X display (run under xvfb-run -a)";
+
+    // A plain file where the folder should be: nothing can be written, even as root.
+    presetFolder().getParentDirectory().createDirectory();
+    ASSERT_TRUE (presetFolder().replaceWithText ("in the way"));
+    auto& e = open();
+    e.presetBox.setSelectedId (4, juce::sendNotificationSync);
+
+    // Saved from the prompt, as the user does: the alert takes the prompt's place.
+    e.askPresetName();
+    ASSERT_NE (e.openDialog, nullptr);
+    e.openDialog->getTextEditor ("name")->setText ("Nuovo");
+    buttonOf (*e.openDialog, "Salva")->onClick();
+    deliverModalResults();
+    ASSERT_NE (e.openDialog, nullptr);
+    EXPECT_EQ (e.openDialog->getName(), "Salva preset");
+    EXPECT_EQ (e.openDialog->getDescription(),
+               utf8 ("Salva preset. Impossibile salvare il preset «Nuovo».\nControlla che la cartella dei preset sia scrivibile."));
+    EXPECT_EQ (e.openDialog->getNumButtons(), 1);
+    EXPECT_NE (buttonOf (*e.openDialog, "OK"), nullptr);
+    EXPECT_EQ (&e.openDialog->getLookAndFeel(), &e.lnf);
+    EXPECT_EQ (proc.getCurrentPresetName(), "Terzine pulsanti");
+    EXPECT_EQ (e.presetBox.getSelectedId(), 4);
+
+    buttonOf (*e.openDialog, "OK")->onClick();
+    deliverModalResults();
+    EXPECT_EQ (e.openDialog, nullptr);
+
+    // Nothing usable in the name: nothing saved and nothing to report.
+    e.savePreset ("  ??? ");
+    EXPECT_EQ (e.openDialog, nullptr);
+}
+
+TEST_F (EditorTest, AnOpenPromptClosesWithTheEditor)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "alert windows need an X display (run under xvfb-run -a)";
+
+    open().askPresetName();
+    juce::Component::SafePointer<juce::AlertWindow> prompt (editor->openDialog);
+    ASSERT_NE (prompt, nullptr);
+    editor.reset();
+    EXPECT_EQ (prompt, nullptr);
+    deliverModalResults(); // its callback finds the editor gone
+    EXPECT_FALSE (presetFolder().exists());
+}
