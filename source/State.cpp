@@ -75,13 +75,34 @@ void keepOneChildPerParameter (juce::ValueTree& tree, const juce::String& paramI
     }
 }
 
+// Broken XML may repeat an attribute. The tree reads the first, but XML written from it keeps
+// the last, so the next stored state would differ from what was restored: only the first stays.
+void dropRepeatedProperties (juce::ValueTree& tree)
+{
+    juce::NamedValueSet first;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (const auto name = tree.getPropertyName (i); ! first.contains (name))
+            first.set (name, tree.getProperty (name));
+
+    if (first.size() == tree.getNumProperties())
+        return;
+
+    tree.removeAllProperties (nullptr);
+    for (const auto& property : first)
+        tree.setProperty (property.name, property.value, nullptr);
+}
+
 // A value that is not a number would pass the parameters' range clamp, so it reads as 0,
 // like any other text that is not a number.
 void prepareForRestore (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& apvts, const juce::Array<juce::AudioProcessorParameter*>& params)
 {
+    dropRepeatedProperties (tree);
     for (auto child : tree)
+    {
+        dropRepeatedProperties (child);
         if (child.hasProperty ("value") && std::isnan ((double) child.getProperty ("value")))
             child.setProperty ("value", 0.0f, nullptr);
+    }
 
     for (auto* p : params)
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))

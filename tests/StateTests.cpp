@@ -216,6 +216,20 @@ TEST (StateBlob, BrokenUtf8ReadsAsReplacementCharacters)
     EXPECT_EQ (plain (proc, "gate"), 55.0f);
 }
 
+// Found by the fuzzer: a repeated attribute was read once and written back as the other copy.
+TEST (StateBlob, ARepeatedAttributeIsReadAndWrittenBackAsItsFirstCopy)
+{
+    WexoArpeggioProcessor proc;
+    restoreXml (proc, "<WexoArpeggio preset=\"Primo\" preset=\"Secondo\"><PARAM id=\"hold\" value=\"0\" value=\"1\"/></WexoArpeggio>");
+    EXPECT_EQ (plain (proc, "hold"), 0.0f);
+    EXPECT_EQ (proc.getCurrentPresetName(), "Primo");
+
+    WexoArpeggioProcessor fresh;
+    restore (fresh, stateOf (proc));
+    EXPECT_EQ (valuesOf (fresh), valuesOf (proc));
+    EXPECT_EQ (fresh.getCurrentPresetName(), "Primo");
+}
+
 TEST (StateBlob, RootTagMatchesInAnyCase)
 {
     WexoArpeggioProcessor proc;
