@@ -29,15 +29,18 @@ const char* const presetName = "Fuzz";
 
 // Whether the file is XML, read as JUCE reads an XML file (UTF-16 after its byte order mark,
 // else UTF-8 after an optional one) but through the processor's safe text, since JUCE's parser
-// steps over the end of broken UTF-8.
+// is not safe on just any text.
 std::unique_ptr<juce::XmlElement> parsePresetFile (const uint8_t* data, size_t size)
 {
     const auto* d = reinterpret_cast<const char*> (data);
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (d) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (d)))
-        return juce::parseXML (juce::String::createStringFromData (d, (int) size));
+    {
+        const auto text = juce::String::createStringFromData (d, (int) size);
+        return juce::parseXML (WexoArpeggioProcessor::safeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+    }
 
     const size_t skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (d) ? 3 : 0;
-    return juce::parseXML (WexoArpeggioProcessor::textFromBytes (d + skip, size - skip));
+    return juce::parseXML (WexoArpeggioProcessor::safeXmlText (d + skip, size - skip));
 }
 } // namespace
 

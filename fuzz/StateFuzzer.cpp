@@ -20,8 +20,8 @@ std::unique_ptr<juce::XmlElement> acceptable (const uint8_t* data, size_t size)
     if (length <= 0)
         return {};
 
-    // JUCE's parser is only safe on valid UTF-8, so the text is read as the processor reads it.
-    auto xml = juce::parseXML (WexoArpeggioProcessor::textFromBytes (data + 8, std::min<size_t> ((size_t) length, size - 8)));
+    // JUCE's parser is not safe on just any text, so the text is read as the processor reads it.
+    auto xml = juce::parseXML (WexoArpeggioProcessor::safeXmlText (data + 8, std::min<size_t> ((size_t) length, size - 8)));
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("WexoArpeggio"))
         return {};
     return xml;

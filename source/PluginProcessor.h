@@ -37,10 +37,11 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
-    // Bytes from outside (a host's stored state, a preset file) as text that is valid UTF-8,
-    // each invalid byte replaced by U+FFFD: JUCE's XML parser, given broken UTF-8, steps
-    // over the end of its text.
-    static juce::String textFromBytes (const void* data, size_t size);
+    // UTF-8 bytes from outside (a host's stored state, a preset file) as XML text that JUCE's
+    // parser reads safely. Given broken UTF-8 it steps over the end of its text, so each
+    // invalid byte becomes U+FFFD; and it loops forever on a processing instruction followed
+    // by text inside an element, so processing instructions, which it ignores anyway, go.
+    static juce::String safeXmlText (const void* data, size_t size);
 
     // Presets. All run on the message thread.
     static const juce::StringArray& factoryNames();

@@ -61,10 +61,13 @@ juce::String presetText (const juce::MemoryBlock& bytes)
     const auto* d = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (d) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (d)))
-        return juce::String::createStringFromData (d, (int) size);
+    {
+        const auto text = juce::String::createStringFromData (d, (int) size);
+        return WexoArpeggioProcessor::safeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
 
     const size_t skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (d) ? 3 : 0;
-    return WexoArpeggioProcessor::textFromBytes (d + skip, size - skip);
+    return WexoArpeggioProcessor::safeXmlText (d + skip, size - skip);
 }
 
 // Names listed from the folder must always be accepted, so only a real path step is

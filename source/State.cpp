@@ -43,7 +43,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int size)
     if (length <= 0)
         return {};
 
-    return juce::parseXML (WexoArpeggioProcessor::textFromBytes (juce::addBytesToPointer (data, 8), (size_t) std::min (length, size - 8)));
+    return juce::parseXML (WexoArpeggioProcessor::safeXmlText (juce::addBytesToPointer (data, 8), (size_t) std::min (length, size - 8)));
 }
 
 // The parameter state binds each parameter to the last child of any tag that carries its
@@ -121,25 +121,39 @@ void WexoArpeggioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-juce::String WexoArpeggioProcessor::textFromBytes (const void* data, size_t size)
+juce::String WexoArpeggioProcessor::safeXmlText (const void* data, size_t size)
 {
     const auto* bytes = static_cast<const juce::uint8*> (data);
-    std::string text;
-    text.reserve (size);
-
+    std::string valid;
+    valid.reserve (size);
     for (size_t i = 0; i < size;)
     {
         if (const auto n = utf8SequenceLength (bytes + i, size - i); n > 0)
         {
-            text.append (reinterpret_cast<const char*> (bytes + i), n);
+            valid.append (reinterpret_cast<const char*> (bytes + i), n);
             i += n;
         }
         else
         {
-            text += "\xef\xbf\xbd";
+            valid += "\xef\xbf\xbd";
             ++i;
         }
     }
+
+    // A processing instruction inside an element, followed by text, makes the parser roll
+    // back to it for ever. An unterminated one is left: the parser runs out of data on it.
+    std::string text;
+    text.reserve (valid.size());
+    size_t from = 0;
+    for (auto start = valid.find ("<?"); start != std::string::npos; start = valid.find ("<?", from))
+    {
+        const auto end = valid.find ("?>", start + 2);
+        if (end == std::string::npos)
+            break;
+        text.append (valid, from, start - from);
+        from = end + 2;
+    }
+    text.append (valid, from, std::string::npos);
 
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }

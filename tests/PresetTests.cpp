@@ -399,8 +399,9 @@ TEST_F (UserPresets, MissingOrBrokenFileChangesNothing)
     EXPECT_TRUE (log.events.empty());
 }
 
-// Files as other editors save them load as before; broken UTF-8, which made JUCE's parser
-// read past the end of the text (a fuzzer found it), reads as U+FFFD.
+// Files as other editors save them load as before. Broken UTF-8, which made JUCE's parser read
+// past the end of the text, reads as U+FFFD; a processing instruction followed by text inside
+// an element, on which it looped for ever, is dropped (a fuzzer found both).
 TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
 {
     const std::string gate = "<PARAM id=\"gate\" value=\"%\"/>";
@@ -419,6 +420,7 @@ TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
         { "Bom", file ("\xef\xbb\xbf<WexoArpeggio>", 81, "</WexoArpeggio>"), 81 },
         { "Latino", file ("<WexoArpeggio><!-- Tonalit\xe0 -->", 82, "</WexoArpeggio>"), 82 },
         { "Rotto", file ("<Foo>\r\n  ", 84, "\r\n</W\xc5\xc5\xc5\xc5" "exoArpeggio>\r\n"), 84 },
+        { "Istruzione", file ("<?xml version=\"1.0\"?>\r\n<WexoArpeggio><?pi?>testo", 85, "</WexoArpeggio>"), 85 },
     };
 
     folder.createDirectory();

@@ -196,9 +196,11 @@ TEST (StateBlob, RejectedBlobsChangeNothing)
     EXPECT_EQ (valuesOf (proc), defaults);
 }
 
-// JUCE's parser, given broken UTF-8, runs past the end of its text (a fuzzer found it); such
-// bytes read as U+FFFD, and the rest of the state is restored as usual.
-TEST (StateBlob, BrokenUtf8ReadsAsReplacementCharacters)
+// Text that JUCE's parser cannot take as it is (the fuzzers found both): broken UTF-8 made it
+// run past the end of its text, and a processing instruction followed by text inside an
+// element made it loop for ever. Broken bytes read as U+FFFD, processing instructions are
+// dropped, and the rest of the state is restored as usual.
+TEST (StateBlob, TextTheParserCannotTakeIsMadeSafe)
 {
     WexoArpeggioProcessor proc;
     restore (proc, blobWithBytes ("<WexoArpeggio preset=\"Caf\xe9 \xc5\xc5\"><PARAM id=\"gate\" value=\"33.0\"/></WexoArpeggio>"));
@@ -214,6 +216,9 @@ TEST (StateBlob, BrokenUtf8ReadsAsReplacementCharacters)
     cut.setSize (cut.getSize() - 1);
     proc.setStateInformation (cut.getData(), (int) cut.getSize());
     EXPECT_EQ (plain (proc, "gate"), 55.0f);
+
+    restoreXml (proc, "<?xml version=\"1.0\"?> <WexoArpeggio><?pi?>x<PARAM id=\"gate\" value=\"66.0\"/></WexoArpeggio>");
+    EXPECT_EQ (plain (proc, "gate"), 66.0f);
 }
 
 // Found by the fuzzer: a repeated attribute was read once and written back as the other copy.
