@@ -97,7 +97,9 @@ private:
 
     void prepare()
     {
-        static constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 8000.0, 22050.0, 0.0, -1.0, nan, inf, 1.0, 1.0e-300 };
+        // Unusable rates, which fall back to 48000, but no real one near 1 Hz: there every
+        // sample is a step, and the runs crawl.
+        static constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 8000.0, 22050.0, 0.0, -1.0, nan, inf, 0.5, 1.0e-300 };
         sampleRate = rates[in.upTo (11)];
         proc.prepareToPlay (sampleRate, 512); // what was sounding ends in the next block
     }

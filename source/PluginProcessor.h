@@ -39,8 +39,9 @@ public:
 
     // UTF-8 bytes from outside (a host's stored state, a preset file) as XML text that JUCE's
     // parser reads safely. Given broken UTF-8 it steps over the end of its text, so each
-    // invalid byte becomes U+FFFD; and it loops forever on a processing instruction followed
-    // by text inside an element, so processing instructions, which it ignores anyway, go.
+    // invalid byte becomes U+FFFD; it loops for ever on a processing instruction followed by
+    // text inside an element, so processing instructions, which it ignores anyway, go; and
+    // zeros after the end stop it where it would still read a little past it.
     static juce::String safeXmlText (const void* data, size_t size);
 
     // Presets. All run on the message thread.

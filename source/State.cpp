@@ -155,6 +155,9 @@ juce::String WexoArpeggioProcessor::safeXmlText (const void* data, size_t size)
     }
     text.append (valid, from, std::string::npos);
 
+    // The parser can also step a character or two past the end of its text (an unfinished
+    // character reference at the very end does it), so zeros follow the end, where it stops.
+    text.append (16, '\0');
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 

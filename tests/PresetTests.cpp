@@ -384,13 +384,14 @@ TEST_F (UserPresets, MissingOrBrokenFileChangesNothing)
     writePreset ("Rotto", "<WexoArpeggio><PARAM id=\"gate\" value=\"80\"/>");
     writePreset ("Vuoto", "");
     writePreset ("Testo", "solo testo");
+    writePreset ("Riferimento", "<WexoArpeggio><PARAM id=\"gate\" value=\"80\"/>x&#x3"); // once read past its end
     ASSERT_TRUE (folder.getChildFile ("Altro.xml").replaceWithText ("<WexoArpeggio><PARAM id=\"gate\" value=\"80\"/></WexoArpeggio>"));
 
     setAll (proc, moved);
     proc.setCurrentPresetName ("Mio");
     HostLog log (proc);
 
-    for (auto* name : { "Manca", "Rotto", "Vuoto", "Testo", "Altro", "Altro.xml" })
+    for (auto* name : { "Manca", "Rotto", "Vuoto", "Testo", "Riferimento", "Altro", "Altro.xml" })
     {
         proc.loadUserPreset (name);
         EXPECT_EQ (valuesOf (proc), moved) << name;

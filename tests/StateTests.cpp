@@ -219,6 +219,10 @@ TEST (StateBlob, TextTheParserCannotTakeIsMadeSafe)
 
     restoreXml (proc, "<?xml version=\"1.0\"?> <WexoArpeggio><?pi?>x<PARAM id=\"gate\" value=\"66.0\"/></WexoArpeggio>");
     EXPECT_EQ (plain (proc, "gate"), 66.0f);
+
+    // An unfinished character reference at the very end made it read past the text.
+    restoreXml (proc, "<WexoArpeggio><PARAM id=\"gate\" value=\"77.0\"/>x&#x3");
+    EXPECT_EQ (plain (proc, "gate"), 66.0f) << "unfinished, so refused";
 }
 
 // Found by the fuzzer: a repeated attribute was read once and written back as the other copy.
