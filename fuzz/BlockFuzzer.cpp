@@ -4,8 +4,8 @@
 // note numbers and velocities in range, no note struck while it sounds on its channel, and
 // nothing left sounding after all-notes-off, a transport stop or a bypass.
 //
-// Input format, read front to back (see fuzz/README.md): one byte chooses an action, the
-// bytes after it are its operands.
+// Input format, read front to back, so seeds can be written by hand: one byte chooses an
+// action, the bytes after it are its operands (each read modulo its range).
 //   0        automation: parameter index, value (0..250 over the range, 251.. odd values)
 //   1        transport: what (play/stop, jump, tempo, position, PPQ, play head), operands
 //   2        prepareToPlay: sample rate from a table

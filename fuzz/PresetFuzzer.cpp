@@ -28,19 +28,19 @@ struct PresetHome
 const char* const presetName = "Fuzz";
 
 // Whether the file is XML, read as JUCE reads an XML file (UTF-16 after its byte order mark,
-// else UTF-8 after an optional one) but through the processor's safe text, since JUCE's parser
-// is not safe on just any text.
+// else UTF-8 after an optional one), parsed as the processor parses XML from outside, since
+// JUCE's parser is not safe on just any text.
 std::unique_ptr<juce::XmlElement> parsePresetFile (const uint8_t* data, size_t size)
 {
     const auto* d = reinterpret_cast<const char*> (data);
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (d) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (d)))
     {
         const auto text = juce::String::createStringFromData (d, (int) size);
-        return juce::parseXML (WexoArpeggioProcessor::safeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+        return WexoArpeggioProcessor::parseOutsideXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
 
     const size_t skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (d) ? 3 : 0;
-    return juce::parseXML (WexoArpeggioProcessor::safeXmlText (d + skip, size - skip));
+    return WexoArpeggioProcessor::parseOutsideXml (d + skip, size - skip);
 }
 } // namespace
 

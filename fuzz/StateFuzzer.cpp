@@ -21,7 +21,7 @@ std::unique_ptr<juce::XmlElement> acceptable (const uint8_t* data, size_t size)
         return {};
 
     // JUCE's parser is not safe on just any text, so the text is read as the processor reads it.
-    auto xml = juce::parseXML (WexoArpeggioProcessor::safeXmlText (data + 8, std::min<size_t> ((size_t) length, size - 8)));
+    auto xml = WexoArpeggioProcessor::parseOutsideXml (data + 8, std::min<size_t> ((size_t) length, size - 8));
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("WexoArpeggio"))
         return {};
     return xml;

@@ -37,12 +37,9 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
-    // UTF-8 bytes from outside (a host's stored state, a preset file) as XML text that JUCE's
-    // parser reads safely. Given broken UTF-8 it steps over the end of its text, so each
-    // invalid byte becomes U+FFFD; it loops for ever on a processing instruction followed by
-    // text inside an element, so processing instructions, which it ignores anyway, go; and
-    // zeros after the end stop it where it would still read a little past it.
-    static juce::String safeXmlText (const void* data, size_t size);
+    // XML from outside (a host's stored state, a preset file) as UTF-8 bytes, parsed so that
+    // JUCE's parser and value trees are safe on whatever it holds (State.cpp says how).
+    static std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* utf8, size_t size);
 
     // Presets. All run on the message thread.
     static const juce::StringArray& factoryNames();

@@ -54,20 +54,20 @@ float plainValueOf (const juce::var& value)
     return std::isnan (v) ? 0.0f : (float) v;
 }
 
-// A preset file's text, read as JUCE reads an XML file: UTF-16 when it starts with a UTF-16
-// byte order mark, otherwise UTF-8 (after its byte order mark, if any), made safe to parse.
-juce::String presetText (const juce::MemoryBlock& bytes)
+// A preset file read as JUCE reads an XML file: UTF-16 when it starts with a UTF-16 byte order
+// mark, otherwise UTF-8 (after its byte order mark, if any); parsed as XML from outside.
+std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::MemoryBlock& bytes)
 {
     const auto* d = static_cast<const char*> (bytes.getData());
     const auto size = bytes.getSize();
     if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (d) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (d)))
     {
         const auto text = juce::String::createStringFromData (d, (int) size);
-        return WexoArpeggioProcessor::safeXmlText (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        return WexoArpeggioProcessor::parseOutsideXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
     }
 
     const size_t skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (d) ? 3 : 0;
-    return WexoArpeggioProcessor::safeXmlText (d + skip, size - skip);
+    return WexoArpeggioProcessor::parseOutsideXml (d + skip, size - skip);
 }
 
 // Names listed from the folder must always be accepted, so only a real path step is
@@ -168,7 +168,7 @@ void WexoArpeggioProcessor::loadUserPreset (const juce::String& name)
     if (! file.loadFileAsData (bytes))
         return;
 
-    const auto xml = juce::parseXML (presetText (bytes));
+    const auto xml = parsePresetFile (bytes);
     if (xml == nullptr)
         return;
 

@@ -32,6 +32,78 @@ size_t utf8SequenceLength (const juce::uint8* d, size_t left)
     return n;
 }
 
+// JUCE's parser is not safe on just any text. Given broken UTF-8 it steps over the end of its
+// text, so each invalid byte becomes U+FFFD. It loops for ever on a processing instruction
+// followed by text inside an element, so processing instructions, which it ignores anyway, go.
+juce::String safeXmlText (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    std::string valid;
+    valid.reserve (size);
+    for (size_t i = 0; i < size;)
+    {
+        if (const auto n = utf8SequenceLength (bytes + i, size - i); n > 0)
+        {
+            valid.append (reinterpret_cast<const char*> (bytes + i), n);
+            i += n;
+        }
+        else
+        {
+            valid += "\xef\xbf\xbd";
+            ++i;
+        }
+    }
+
+    // A processing instruction inside an element, followed by text, makes the parser roll
+    // back to it for ever. An unterminated one is left: the parser runs out of data on it.
+    std::string text;
+    text.reserve (valid.size());
+    size_t from = 0;
+    for (auto start = valid.find ("<?"); start != std::string::npos; start = valid.find ("<?", from))
+    {
+        const auto end = valid.find ("?>", start + 2);
+        if (end == std::string::npos)
+            break;
+        text.append (valid, from, start - from);
+        from = end + 2;
+    }
+    text.append (valid, from, std::string::npos);
+
+    // The parser can also step a character or two past the end of its text (an unfinished
+    // character reference at the very end does it), so zeros follow the end, where it stops.
+    text.append (16, '\0');
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+// A value tree decodes an attribute named "base64:..." into binary data of the size that its
+// text claims, allocated before the data is read: a claim beyond the data, or below zero, would
+// have it allocate without limit. Such attributes are dropped; true ones still come back as
+// they were written.
+void dropFalseBinaryAttributes (juce::XmlElement& element)
+{
+    juce::StringArray falseOnes;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto value = element.getAttributeValue (i);
+        const int dot = value.indexOfChar ('.');
+        if (! element.getAttributeName (i).startsWith ("base64:") || dot < 0)
+            continue;
+
+        const auto claimed = value.substring (0, dot).getLargeIntValue();
+        const auto room = (juce::int64) (value.length() - dot - 1) * 6 / 8 + 1;
+        if (claimed < 0 || claimed > room)
+            falseOnes.add (element.getAttributeName (i));
+    }
+
+    // By name, which removes the first of repeated ones: so every copy goes.
+    for (const auto& name : falseOnes)
+        while (element.hasAttribute (name))
+            element.removeAttribute (name);
+
+    for (auto* child : element.getChildIterator())
+        dropFalseBinaryAttributes (*child);
+}
+
 // What getXmlFromBinary accepts (the header, a positive length, the text cut at the end of
 // the data), parsed from text made safe for the parser.
 std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int size)
@@ -43,7 +115,7 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int size)
     if (length <= 0)
         return {};
 
-    return juce::parseXML (WexoArpeggioProcessor::safeXmlText (juce::addBytesToPointer (data, 8), (size_t) std::min (length, size - 8)));
+    return WexoArpeggioProcessor::parseOutsideXml (juce::addBytesToPointer (data, 8), (size_t) std::min (length, size - 8));
 }
 
 // The parameter state binds each parameter to the last child of any tag that carries its
@@ -121,44 +193,12 @@ void WexoArpeggioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-juce::String WexoArpeggioProcessor::safeXmlText (const void* data, size_t size)
+std::unique_ptr<juce::XmlElement> WexoArpeggioProcessor::parseOutsideXml (const void* utf8, size_t size)
 {
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    std::string valid;
-    valid.reserve (size);
-    for (size_t i = 0; i < size;)
-    {
-        if (const auto n = utf8SequenceLength (bytes + i, size - i); n > 0)
-        {
-            valid.append (reinterpret_cast<const char*> (bytes + i), n);
-            i += n;
-        }
-        else
-        {
-            valid += "\xef\xbf\xbd";
-            ++i;
-        }
-    }
-
-    // A processing instruction inside an element, followed by text, makes the parser roll
-    // back to it for ever. An unterminated one is left: the parser runs out of data on it.
-    std::string text;
-    text.reserve (valid.size());
-    size_t from = 0;
-    for (auto start = valid.find ("<?"); start != std::string::npos; start = valid.find ("<?", from))
-    {
-        const auto end = valid.find ("?>", start + 2);
-        if (end == std::string::npos)
-            break;
-        text.append (valid, from, start - from);
-        from = end + 2;
-    }
-    text.append (valid, from, std::string::npos);
-
-    // The parser can also step a character or two past the end of its text (an unfinished
-    // character reference at the very end does it), so zeros follow the end, where it stops.
-    text.append (16, '\0');
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    auto xml = juce::parseXML (safeXmlText (utf8, size));
+    if (xml != nullptr)
+        dropFalseBinaryAttributes (*xml);
+    return xml;
 }
 
 void WexoArpeggioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -402,7 +402,8 @@ TEST_F (UserPresets, MissingOrBrokenFileChangesNothing)
 
 // Files as other editors save them load as before. Broken UTF-8, which made JUCE's parser read
 // past the end of the text, reads as U+FFFD; a processing instruction followed by text inside
-// an element, on which it looped for ever, is dropped (a fuzzer found both).
+// an element, on which it looped for ever, is dropped; so is a binary attribute that claims
+// more than it holds (fuzzers found all three).
 TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
 {
     const std::string gate = "<PARAM id=\"gate\" value=\"%\"/>";
@@ -422,6 +423,7 @@ TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
         { "Latino", file ("<WexoArpeggio><!-- Tonalit\xe0 -->", 82, "</WexoArpeggio>"), 82 },
         { "Rotto", file ("<Foo>\r\n  ", 84, "\r\n</W\xc5\xc5\xc5\xc5" "exoArpeggio>\r\n"), 84 },
         { "Istruzione", file ("<?xml version=\"1.0\"?>\r\n<WexoArpeggio><?pi?>testo", 85, "</WexoArpeggio>"), 85 },
+        { "Binario", file ("<WexoArpeggio base64:x=\"-5.AAAA\">", 86, "</WexoArpeggio>"), 86 }, // claimed endless memory
     };
 
     folder.createDirectory();

@@ -239,6 +239,22 @@ TEST (StateBlob, ARepeatedAttributeIsReadAndWrittenBackAsItsFirstCopy)
     EXPECT_EQ (fresh.getCurrentPresetName(), "Primo");
 }
 
+// Found by the fuzzer: a value tree allocates what a "base64:" attribute claims to hold, so a
+// false claim made it allocate without limit.
+TEST (StateBlob, BinaryAttributesThatClaimMoreThanTheyHoldAreDropped)
+{
+    WexoArpeggioProcessor proc;
+    restoreXml (proc, "<WexoArpeggio base64:huge=\"99999999999.AAAA\" base64:negative=\"-5.AAAA\" base64:true=\"3.AAAA\""
+                      " base64:twice=\"3.AAAA\" base64:twice=\"-1.A\" preset=\"Binario\">"
+                      "<PARAM id=\"gate\" value=\"33.0\" base64:x=\"4294967295.A\"/></WexoArpeggio>");
+    EXPECT_EQ (plain (proc, "gate"), 33.0f);
+    EXPECT_EQ (proc.getCurrentPresetName(), "Binario");
+
+    const auto xml = proc.apvts.copyState().createXml();
+    EXPECT_TRUE (xml->hasAttribute ("base64:true")) << "a true one comes back as written";
+    EXPECT_FALSE (xml->hasAttribute ("base64:huge") || xml->hasAttribute ("base64:negative") || xml->hasAttribute ("base64:twice"));
+}
+
 TEST (StateBlob, RootTagMatchesInAnyCase)
 {
     WexoArpeggioProcessor proc;
