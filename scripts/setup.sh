@@ -7,6 +7,7 @@ packages=(
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev
     libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libjack-jackd2-dev
     xvfb xauth xdotool imagemagick x11-utils
+    fonts-dejavu-core
 )
 
 missing=()

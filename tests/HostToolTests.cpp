@@ -54,10 +54,12 @@ struct TempDir
 };
 
 // A chord struck and released, a single note in key range, a note on another channel, and a
-// note struck again on a bar line: what the arpeggio and its host must get right.
-std::vector<Ev> clipEvents()
+// note struck again on a bar line: what the arpeggio and its host must get right. With
+// controllers, a bend and the sustain pedal too, which pass through at their own samples
+// where the format keeps them there (LV2; VST3 moves them to the start of their block).
+std::vector<Ev> clipEvents (bool controllers = false)
 {
-    return {
+    std::vector<Ev> events {
         { 1000, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
         { 1000, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) },
         { 1003, juce::MidiMessage::noteOn (1, 67, (juce::uint8) 80) },
@@ -71,15 +73,22 @@ std::vector<Ev> clipEvents()
         { 12 * ppq + 5, juce::MidiMessage::noteOff (1, 62) },
         { 12 * ppq + 5, juce::MidiMessage::noteOff (1, 65) },
     };
+    if (controllers)
+    {
+        events.push_back ({ 12 * ppq + 50, juce::MidiMessage::pitchWheel (1, 12000) });
+        events.push_back ({ 12 * ppq + 901, juce::MidiMessage::controllerEvent (2, 64, 127) });
+        std::stable_sort (events.begin(), events.end(), [] (const Ev& a, const Ev& b) { return a.sample < b.sample; });
+    }
+    return events;
 }
 
-juce::File writeClip (const juce::File& file)
+juce::File writeClip (const juce::File& file, bool controllers = false)
 {
     juce::MidiMessageSequence conductor, notes;
     conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
     conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
     conductor.addEvent (juce::MidiMessage::endOfTrack(), (double) clipEnd);
-    for (const auto& e : clipEvents())
+    for (const auto& e : clipEvents (controllers))
         notes.addEvent (e.message, (double) e.sample);
     notes.addEvent (juce::MidiMessage::endOfTrack(), (double) clipEnd);
 
@@ -149,14 +158,14 @@ struct DirectHead final : juce::AudioPlayHead
 // The processor driven directly, as the render drives its host: blocks of 512 over the clip
 // and one bar, then, if notes still sound, the host's stop (the transport stops, or with the
 // transport already stopped, an all-notes-off).
-std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing)
+std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool controllers = false)
 {
     DirectHead head;
     head.playing = playing;
     proc.setPlayHead (&head);
     proc.prepareToPlay (sampleRate, blockSize);
 
-    const auto input = clipEvents();
+    const auto input = clipEvents (controllers);
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi;
     std::vector<Ev> out;
@@ -236,10 +245,10 @@ juce::String caseName (const Case& c)
     return name + (c.playing ? ", playing" : ", stopped");
 }
 
-void expectRenderMatchesProcessor (const juce::String& plugin, const std::vector<Case>& which)
+void expectRenderMatchesProcessor (const juce::String& plugin, const std::vector<Case>& which, bool controllers)
 {
     TempDir tmp;
-    const auto in = writeClip (tmp / "clip.mid");
+    const auto in = writeClip (tmp / "clip.mid", controllers);
 
     for (const auto& c : which)
     {
@@ -264,7 +273,7 @@ void expectRenderMatchesProcessor (const juce::String& plugin, const std::vector
         }
         for (const auto& [id, value] : c.plain)
             setPlain (proc, id, value);
-        const auto expected = renderDirectly (proc, c.playing);
+        const auto expected = renderDirectly (proc, c.playing, controllers);
 
         const auto got = readOutput (out);
         ASSERT_GT (expected.size(), 10u);
@@ -276,12 +285,12 @@ void expectRenderMatchesProcessor (const juce::String& plugin, const std::vector
 
 TEST (Render, EqualsTheProcessorDrivenDirectlyThroughVst3)
 {
-    expectRenderMatchesProcessor (WEXO_VST3_BUNDLE, cases());
+    expectRenderMatchesProcessor (WEXO_VST3_BUNDLE, cases(), false);
 }
 
 TEST (Render, EqualsTheProcessorDrivenDirectlyThroughLv2)
 {
-    expectRenderMatchesProcessor (WEXO_LV2_BUNDLE, { cases()[1], cases()[5], cases()[8], cases()[9] });
+    expectRenderMatchesProcessor (WEXO_LV2_BUNDLE, { cases()[1], cases()[5], cases()[8], cases()[9] }, true);
 }
 
 TEST (Render, AUserPresetByNameLoadsLikeThePlugInLoadsIt)

@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
 #include <iostream>
 
 namespace
@@ -39,6 +40,11 @@ void printUsage (std::ostream& out)
 
 int runCommand (const juce::StringArray& all)
 {
+    // JUCE turns Ctrl+C into a request its message loop answers, which a command busy in one
+    // call never reaches; a command-line tool stops at once instead. Outputs are written
+    // through temporary files, so nothing half written is left behind.
+    std::signal (SIGINT, SIG_DFL);
+
     const auto command = all.isEmpty() ? juce::String() : all[0];
     juce::StringArray args (all);
     args.remove (0);
