@@ -50,7 +50,7 @@ int runInfo (const juce::StringArray& args)
     line ("name", d.name);
     line ("descriptive name", d.descriptiveName);
     line ("manufacturer", d.manufacturerName);
-    line ("version", d.version);
+    line ("version", d.version.isNotEmpty() ? d.version : juce::String ("(not reported by this format's host)"));
     line ("format", d.pluginFormatName);
     line ("category", d.category);
     line ("instrument", yesNo (d.isInstrument));

@@ -134,6 +134,8 @@ public:
         for (const auto& [at, m] : input)
             midi.addEvent (m, at);
 
+        if (n > audio.getNumSamples())
+            audio.setSize (audio.getNumChannels(), n, false, false, true);
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), n);
         for (int c = 0; c < view.getNumChannels(); ++c)
             juce::FloatVectorOperations::fill (view.getWritePointer (c), 0.25f, n); // must come back silent
