@@ -233,6 +233,8 @@ const std::vector<Case>& cases()
         { "Thriller - D minore staccato", false, { { "gate", "70%" }, { "key", "E" "\xe2\x99\xad" } }, { { "gate", 70.0f }, { "key", 3.0f } } },
         { "", true, { { "rate", "1/8T" }, { "mode", "Gi\xc3\xb9" }, { "oct", "3" }, { "Swing", "55" } },
           { { "rate", 2.0f }, { "mode", 1.0f }, { "oct", 3.0f }, { "swing", 55.0f } } },
+        { "", false, { { "keyOn", "on" }, { "key", "f#" }, { "scale", "Minore naturale" }, { "chord", "1" }, { "hold", "On" } },
+          { { "keyOn", 1.0f }, { "key", 6.0f }, { "scale", 1.0f }, { "chord", 1.0f }, { "hold", 1.0f } } },
     };
     return c;
 }
@@ -290,7 +292,7 @@ TEST (Render, EqualsTheProcessorDrivenDirectlyThroughVst3)
 
 TEST (Render, EqualsTheProcessorDrivenDirectlyThroughLv2)
 {
-    expectRenderMatchesProcessor (WEXO_LV2_BUNDLE, { cases()[1], cases()[5], cases()[8], cases()[9] }, true);
+    expectRenderMatchesProcessor (WEXO_LV2_BUNDLE, { cases()[1], cases()[5], cases()[8], cases()[9], cases()[10] }, true);
 }
 
 TEST (Render, AUserPresetByNameLoadsLikeThePlugInLoadsIt)
