@@ -16,20 +16,20 @@ juce::String asciiKeyName (const juce::String& text)
 }
 } // namespace
 
-juce::String ParamSpec::displayName() const { return utf8 (name); }
+juce::String ParamDef::displayName() const { return utf8 (name); }
 
-float ParamSpec::normalised (double plain) const
+float ParamDef::normalised (double plain) const
 {
     const auto snapped = juce::jlimit ((double) minimum, (double) maximum, std::round (plain));
     return maximum > minimum ? (float) ((snapped - minimum) / (maximum - minimum)) : 0.0f;
 }
 
-int ParamSpec::plainFromNormalised (float v) const
+int ParamDef::plainFromNormalised (float v) const
 {
     return minimum + juce::roundToInt (juce::jlimit (0.0f, 1.0f, v) * (float) (maximum - minimum));
 }
 
-juce::String ParamSpec::textFor (int plain) const
+juce::String ParamDef::textFor (int plain) const
 {
     plain = juce::jlimit (minimum, maximum, plain);
     switch (kind)
@@ -42,7 +42,7 @@ juce::String ParamSpec::textFor (int plain) const
     return {};
 }
 
-std::optional<double> ParamSpec::parse (const juce::String& raw) const
+std::optional<double> ParamDef::parse (const juce::String& raw) const
 {
     const auto text = raw.trim();
     if (text.isEmpty())
@@ -79,7 +79,7 @@ std::optional<double> ParamSpec::parse (const juce::String& raw) const
     return std::nullopt;
 }
 
-juce::String ParamSpec::describeValues() const
+juce::String ParamDef::describeValues() const
 {
     if (kind == Kind::choice)
     {
@@ -93,9 +93,9 @@ juce::String ParamSpec::describeValues() const
     return juce::String (minimum) + " to " + juce::String (maximum) + (kind == Kind::percent ? " (percent)" : "");
 }
 
-const std::vector<ParamSpec>& params()
+const std::vector<ParamDef>& params()
 {
-    static const std::vector<ParamSpec> p {
+    static const std::vector<ParamDef> p {
         { "rate", "Rate", Kind::choice, 0, 5, 3, { "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" } },
         { "mode", "Modo", Kind::choice, 0, 4, 0, { "Su", "Gi\xc3\xb9", "Su/Gi\xc3\xb9", "Come suoni", "Casuale" } },
         { "oct", "Ottave", Kind::integer, 1, 4, 1, {} },
@@ -111,7 +111,7 @@ const std::vector<ParamSpec>& params()
     return p;
 }
 
-const ParamSpec* findParam (const juce::String& idOrName)
+const ParamDef* findParam (const juce::String& idOrName)
 {
     for (const auto& p : params())
         if (idOrName == p.id)

@@ -20,7 +20,7 @@ enum class Kind
     toggle   // 0 or 1, shown "Off" / "On"
 };
 
-struct ParamSpec
+struct ParamDef
 {
     const char* id;
     const char* name; // UTF-8
@@ -42,8 +42,8 @@ struct ParamSpec
 };
 
 // The ten parameters, in the order hosts list them.
-const std::vector<ParamSpec>& params();
-const ParamSpec* findParam (const juce::String& idOrName);
+const std::vector<ParamDef>& params();
+const ParamDef* findParam (const juce::String& idOrName);
 
 struct Identity
 {

@@ -187,15 +187,15 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sa
 bool findHostedParams (juce::AudioProcessor& instance, std::vector<juce::AudioProcessorParameter*>& out, juce::String& error)
 {
     out.clear();
-    for (const auto& spec : params())
+    for (const auto& def : params())
     {
         juce::AudioProcessorParameter* match = nullptr;
         for (auto* p : instance.getParameters())
-            if (match == nullptr && p->getName (1024) == spec.displayName())
+            if (match == nullptr && p->getName (1024) == def.displayName())
                 match = p;
         if (match == nullptr)
         {
-            error = "the plug-in has no parameter named " + spec.displayName().quoted();
+            error = "the plug-in has no parameter named " + def.displayName().quoted();
             return false;
         }
         out.push_back (match);

@@ -139,8 +139,8 @@ bool resolveSet (const juce::String& assignment, Request& r, juce::String& error
     const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
     const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
 
-    const auto* spec = findParam (id);
-    if (spec == nullptr)
+    const auto* def = findParam (id);
+    if (def == nullptr)
     {
         juce::StringArray ids;
         for (const auto& p : params())
@@ -149,14 +149,14 @@ bool resolveSet (const juce::String& assignment, Request& r, juce::String& error
         return false;
     }
 
-    const auto value = spec->parse (text);
+    const auto value = def->parse (text);
     if (! value)
     {
-        error = "unknown value " + text.quoted() + " for " + juce::String (spec->id) + "; it takes " + spec->describeValues();
+        error = "unknown value " + text.quoted() + " for " + juce::String (def->id) + "; it takes " + def->describeValues();
         return false;
     }
-    r.values[spec->id] = *value;
-    r.setOrder.add (spec->id);
+    r.values[def->id] = *value;
+    r.setOrder.add (def->id);
     return true;
 }
 
@@ -338,8 +338,8 @@ juce::String settingsText (const std::vector<juce::AudioProcessorParameter*>& ho
     juce::StringArray parts;
     for (size_t i = 0; i < params().size(); ++i)
     {
-        const auto& spec = params()[i];
-        parts.add (juce::String (spec.id) + "=" + spec.textFor (spec.plainFromNormalised (hosted[i]->getValue())));
+        const auto& def = params()[i];
+        parts.add (juce::String (def.id) + "=" + def.textFor (def.plainFromNormalised (hosted[i]->getValue())));
     }
     return parts.joinIntoString (" ");
 }
@@ -435,10 +435,10 @@ int runRender (const juce::StringArray& args)
         return fail (error);
     for (size_t i = 0; i < params().size(); ++i)
     {
-        const auto& spec = params()[i];
-        const auto it = request.values.find (spec.id);
+        const auto& def = params()[i];
+        const auto it = request.values.find (def.id);
         if (it != request.values.end())
-            hosted[i]->setValueNotifyingHost (spec.normalised (it->second));
+            hosted[i]->setValueNotifyingHost (def.normalised (it->second));
     }
 
     instance->setNonRealtime (true);

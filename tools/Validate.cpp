@@ -279,10 +279,10 @@ private:
         return f.expect (findHostedParams (p, out, error), error);
     }
 
-    static juce::String rangeText (const ParamSpec& spec)
+    static juce::String rangeText (const ParamDef& def)
     {
-        auto text = spec.kind == Kind::choice ? juce::String (spec.numSteps()) + " choices, " : juce::String();
-        return text + spec.textFor (spec.minimum) + " to " + spec.textFor (spec.maximum) + ", default " + spec.textFor (spec.defaultValue);
+        auto text = def.kind == Kind::choice ? juce::String (def.numSteps()) + " choices, " : juce::String();
+        return text + def.textFor (def.minimum) + " to " + def.textFor (def.maximum) + ", default " + def.textFor (def.defaultValue);
     }
 
     //==========================================================================================
@@ -375,11 +375,11 @@ private:
     }
 
     // What the host shows for a plain value: LV2 carries only the choice texts, and shows numbers bare.
-    juce::String expectedText (const ParamSpec& spec, int plain) const
+    juce::String expectedText (const ParamDef& def, int plain) const
     {
-        if (host.isLv2() && (spec.kind == Kind::integer || spec.kind == Kind::percent))
+        if (host.isLv2() && (def.kind == Kind::integer || def.kind == Kind::percent))
             return juce::String (plain);
-        return spec.textFor (plain);
+        return def.textFor (plain);
     }
 
     // JUCE 7's LV2 hosting reads choice labels byte by byte as Latin-1, so a label that the
@@ -405,37 +405,37 @@ private:
         std::vector<juce::AudioProcessorParameter*> hosted;
         if (! hostedParams (*p, hosted, f))
             return;
-        const auto& spec = params()[index];
+        const auto& def = params()[index];
         auto* param = hosted[index];
 
-        f.expect (std::abs (param->getDefaultValue() - spec.normalised (spec.defaultValue)) < 1.0e-4f,
-                  "default " + juce::String (param->getDefaultValue(), 4) + " (normalised), expected " + juce::String (spec.normalised (spec.defaultValue), 4));
-        f.expect (std::abs (param->getValue() - spec.normalised (spec.defaultValue)) < 1.0e-4f, "does not start at its default");
+        f.expect (std::abs (param->getDefaultValue() - def.normalised (def.defaultValue)) < 1.0e-4f,
+                  "default " + juce::String (param->getDefaultValue(), 4) + " (normalised), expected " + juce::String (def.normalised (def.defaultValue), 4));
+        f.expect (std::abs (param->getValue() - def.normalised (def.defaultValue)) < 1.0e-4f, "does not start at its default");
 
-        const bool discrete = spec.kind == Kind::choice || spec.kind == Kind::toggle;
+        const bool discrete = def.kind == Kind::choice || def.kind == Kind::toggle;
         if (discrete)
-            f.expect (param->getNumSteps() == spec.numSteps(), juce::String (param->getNumSteps()) + " steps, expected " + juce::String (spec.numSteps()));
+            f.expect (param->getNumSteps() == def.numSteps(), juce::String (param->getNumSteps()) + " steps, expected " + juce::String (def.numSteps()));
 
         // Every legal value: its text, and the text read back to the same value.
-        for (int v = spec.minimum; v <= spec.maximum; ++v)
+        for (int v = def.minimum; v <= def.maximum; ++v)
         {
-            const auto norm = spec.normalised (v);
+            const auto norm = def.normalised (v);
             const auto text = param->getText (norm, 100);
-            const auto expected = expectedText (spec, v);
+            const auto expected = expectedText (def, v);
             if (! f.expect (sameText (text, expected), "value " + juce::String (v) + " shows " + text.quoted() + ", expected " + expected.quoted()))
                 continue;
-            const auto back = spec.plainFromNormalised (param->getValueForText (text));
+            const auto back = def.plainFromNormalised (param->getValueForText (text));
             f.expect (back == v, "text " + text.quoted() + " reads back as " + juce::String (back) + ", not " + juce::String (v));
         }
 
         // Between two legal values the plug-in snaps to one; its text shows which.
         if (! discrete && ! host.isLv2())
         {
-            for (int v = spec.minimum; v < spec.maximum; v += std::max (1, (spec.maximum - spec.minimum) / 7))
+            for (int v = def.minimum; v < def.maximum; v += std::max (1, (def.maximum - def.minimum) / 7))
             {
-                const auto between = (spec.normalised (v) * 0.7f + spec.normalised (v + 1) * 0.3f);
+                const auto between = (def.normalised (v) * 0.7f + def.normalised (v + 1) * 0.3f);
                 const auto text = param->getText (between, 100);
-                f.expect (text == spec.textFor (v), "a value just above " + juce::String (v) + " shows " + text.quoted());
+                f.expect (text == def.textFor (v), "a value just above " + juce::String (v) + " shows " + text.quoted());
             }
         }
     }
@@ -487,9 +487,9 @@ private:
         std::vector<int> values;
         for (size_t i = 0; i < hosted.size(); ++i)
         {
-            const auto& spec = params()[i];
-            values.push_back (spec.minimum + rng.nextInt (spec.numSteps()));
-            hosted[i]->setValueNotifyingHost (spec.normalised (values.back()));
+            const auto& def = params()[i];
+            values.push_back (def.minimum + rng.nextInt (def.numSteps()));
+            hosted[i]->setValueNotifyingHost (def.normalised (values.back()));
         }
         return values;
     }
