@@ -17,16 +17,20 @@ scripts/setup.sh
 scripts/build.sh --target WexoHalcyra_VST3 WexoHalcyra_LV2 WexoHalcyra_Standalone halcyra-host
 scripts/install.sh
 
-# The editor checks open windows; Xvfb gives them a display when there is none.
-display=()
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+# The editor checks open and close windows 20 times; they do so on a virtual display, so that
+# nothing flickers on yours (without either, the editor checks are left out).
+display=() editor=()
+if command -v xvfb-run >/dev/null; then
     display=(xvfb-run -a -s "-screen 0 1280x800x24")
+elif [ -z "${DISPLAY:-}" ]; then
+    editor=(--no-editor)
 fi
 
 for bundle in "$vst3" "$lv2"; do
     echo
     echo "Validating the installed $bundle:"
-    "${display[@]}" "$host" validate --plugin "$bundle" | tail -n 1
+    report=$("${display[@]}" "$host" validate --plugin "$bundle" "${editor[@]}") || { echo "$report"; exit 1; }
+    tail -n 1 <<<"$report"
 done
 
 # Presets, and the file names their renders get.

@@ -91,7 +91,6 @@ struct Request
     juce::File input, output, png;
     juce::String plugin, presetName;
     Values values; // preset first, then --set on top
-    juce::StringArray setOrder;
     std::optional<double> tempo;
     RenderSettings settings;
 };
@@ -156,7 +155,6 @@ bool resolveSet (const juce::String& assignment, Request& r, juce::String& error
         return false;
     }
     r.values[def->id] = *value;
-    r.setOrder.add (def->id);
     return true;
 }
 
