@@ -7,6 +7,7 @@ packages=(
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev valgrind
     libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libjack-jackd2-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev
+    fonts-dejavu-core
 )
 
 missing=()
