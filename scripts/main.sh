@@ -1,17 +1,70 @@
 #!/usr/bin/env bash
 # The whole job on a fresh machine: install what is missing, build, install the plug-in where
-# hosts look for it, and show that it loads and plays.
+# hosts look for it, check the installed copies as a host does, and render our demo song
+# through the installed VST3 with a few factory presets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build="${WEXO_BUILD_DIR:-build}"
+host="$build/halcyra-host"
+vst3="$HOME/.vst3/Wexo-Halcyra.vst3"
+lv2="$HOME/.lv2/Wexo-Halcyra.lv2"
+song="tools/demo/progression.mid"
+renders="renders"
+
 scripts/setup.sh
-scripts/build.sh
+# Only what the job needs: the plug-in formats and the host tool (scripts/test.sh builds the rest).
+scripts/build.sh --target WexoHalcyra_VST3 WexoHalcyra_LV2 WexoHalcyra_Standalone halcyra-host
 scripts/install.sh
 
+# The editor checks open and close windows 20 times; they do so on a virtual display, so that
+# nothing flickers on yours (without either, the editor checks are left out).
+display=() editor=()
+if command -v xvfb-run >/dev/null; then
+    display=(xvfb-run -a -s "-screen 0 1280x800x24")
+elif [ -z "${DISPLAY:-}" ]; then
+    editor=(--no-editor)
+fi
+
+for bundle in "$vst3" "$lv2"; do
+    echo
+    echo "Validating the installed $bundle:"
+    report=$("${display[@]}" "$host" validate --plugin "$bundle" "${editor[@]}") || { echo "$report"; exit 1; }
+    tail -n 1 <<<"$report"
+done
+
+# Presets, and the file names their renders get.
+presets=(
+    "sedicesimi-dritti|Sedicesimi dritti"
+    "ottavi-su-e-giu|Ottavi su e giù, 2 ottave"
+    "swing-62|Swing 1/16 (MPC 62%)"
+    "hold-pad|Hold - pad che cammina"
+    "tonalita-c-maggiore|Tonalità C maggiore - triadi"
+    "tonalita-a-minore-armonica|Tonalità A minore armonica - settime"
+)
+
+# Pads to a width in characters, not bytes, so accented names line up.
+pad() {
+    local n
+    n=$(printf '%s' "$1" | LC_ALL=C.UTF-8 wc -m)
+    printf '%s%*s' "$1" $(($2 > n ? $2 - n : 0)) ''
+}
+
+mkdir -p "$renders"
 echo
-echo "Checking the installed plug-in as a host sees it:"
-WEXO_VST3="$HOME/.vst3/Wexo-Halcyra.vst3" build/tests/host_tests --gtest_brief=1
+echo "Rendering $song through $vst3 into $renders/:"
+echo
+pad "Preset" 38; printf '%8s %9s   %s\n' "Notes in" "Notes out" "First notes (bar.beat.thousandths)"
+for entry in "${presets[@]}"; do
+    name="${entry#*|}" slug="${entry%%|*}"
+    report=$("$host" render "$song" "$renders/$slug.mid" --preset "$name" --plugin "$vst3" --png "$renders/$slug.png")
+    notes_in=$(sed -n 's/^input .*: \([0-9]*\) notes.*/\1/p' <<<"$report")
+    notes_out=$(sed -n 's/^output .*: \([0-9]*\) notes.*/\1/p' <<<"$report")
+    first=$(sed -n 's/^first *//p' <<<"$report" | cut -d' ' -f1-4)
+    pad "$name" 38; printf '%8s %9s   %s\n' "$notes_in" "$notes_out" "$first"
+done
 
 echo
-echo "Done. In your DAW, rescan plug-ins and load the instrument \"Wexo-Halcyra\" (maker: Wexo)"
-echo "from $HOME/.vst3, send it MIDI and route its MIDI output to a synth."
+echo "Done. Each render is a .mid to play through a synth and a .png piano roll, input above"
+echo "output. In your DAW, rescan plug-ins and load the instrument \"Wexo-Halcyra\" (maker: Wexo)"
+echo "from ~/.vst3 or ~/.lv2, send it MIDI and route its MIDI output to a synth."

@@ -8,6 +8,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libjack-jackd2-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev
     clang libclang-rt-14-dev llvm
+    fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,429 @@
+// halcyra-host run as a user runs it, on files we make here. `render` must give exactly what
+// the processor gives when driven directly with the same input, must not depend on the host's
+// block size while the transport is stopped, and must fail cleanly, writing nothing.
+
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+// The input files use 24000 ticks per quarter note at 120 BPM: at 48 kHz one tick is one
+// sample, so the output file shows the plug-in's sample positions exactly.
+constexpr int ppq = 24000;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr int64_t clipEnd = 16 * ppq;                  // four bars of 4/4
+constexpr int64_t renderEnd = clipEnd + 4 * ppq;       // and one bar for the last notes
+
+juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+struct Ev
+{
+    int64_t sample;
+    juce::MidiMessage message;
+};
+
+bool sameEvents (const std::vector<Ev>& a, const std::vector<Ev>& b, juce::String& why)
+{
+    if (a.size() != b.size())
+        why << a.size() << " events against " << b.size() << "; ";
+    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
+    {
+        const auto& x = a[i];
+        const auto& y = b[i];
+        if (x.sample != y.sample || x.message.getDescription() != y.message.getDescription())
+        {
+            why << "first difference at event " << (int) i << ": " << x.message.getDescription() << " at " << x.sample << " against "
+                << y.message.getDescription() << " at " << y.sample;
+            return false;
+        }
+    }
+    return a.size() == b.size();
+}
+
+struct TempDir
+{
+    TempDir() { dir.createDirectory(); }
+    ~TempDir() { dir.deleteRecursively(); }
+    juce::File operator/ (const char* name) const { return dir.getChildFile (name); }
+    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-host-test", {});
+};
+
+// A chord struck and released, a single note in key range, a note on another channel, and a
+// note struck again on a bar line: what the arpeggio and its host must get right. With
+// controllers, a bend and the sustain pedal too, which pass through at their own samples
+// where the format keeps them there (LV2; VST3 moves them to the start of their block).
+std::vector<Ev> clipEvents (bool controllers = false)
+{
+    std::vector<Ev> events {
+        { 1000, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
+        { 1000, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90) },
+        { 1003, juce::MidiMessage::noteOn (1, 67, (juce::uint8) 80) },
+        { 4 * ppq - 10, juce::MidiMessage::noteOff (1, 60) },
+        { 4 * ppq - 10, juce::MidiMessage::noteOff (1, 64) },
+        { 4 * ppq - 10, juce::MidiMessage::noteOff (1, 67) },
+        { 4 * ppq + 333, juce::MidiMessage::noteOn (3, 57, (juce::uint8) 70) },
+        { 8 * ppq, juce::MidiMessage::noteOff (3, 57) },
+        { 8 * ppq, juce::MidiMessage::noteOn (1, 62, (juce::uint8) 127) },
+        { 8 * ppq + 777, juce::MidiMessage::noteOn (1, 65, (juce::uint8) 1) },
+        { 12 * ppq + 5, juce::MidiMessage::noteOff (1, 62) },
+        { 12 * ppq + 5, juce::MidiMessage::noteOff (1, 65) },
+    };
+    if (controllers)
+    {
+        events.push_back ({ 12 * ppq + 50, juce::MidiMessage::pitchWheel (1, 12000) });
+        events.push_back ({ 12 * ppq + 901, juce::MidiMessage::controllerEvent (2, 64, 127) });
+        std::stable_sort (events.begin(), events.end(), [] (const Ev& a, const Ev& b) { return a.sample < b.sample; });
+    }
+    return events;
+}
+
+juce::File writeClip (const juce::File& file, bool controllers = false)
+{
+    juce::MidiMessageSequence conductor, notes;
+    conductor.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0.0);
+    conductor.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
+    conductor.addEvent (juce::MidiMessage::endOfTrack(), (double) clipEnd);
+    for (const auto& e : clipEvents (controllers))
+        notes.addEvent (e.message, (double) e.sample);
+    notes.addEvent (juce::MidiMessage::endOfTrack(), (double) clipEnd);
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ppq);
+    midi.addTrack (conductor);
+    midi.addTrack (notes);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    midi.writeTo (out, 1);
+    return file;
+}
+
+// The plug-in's output as the tool wrote it: channel messages of every track, ticks = samples.
+std::vector<Ev> readOutput (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    std::vector<Ev> events;
+    if (! in.openedOk() || ! midi.readFrom (in, false))
+        return events;
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* e : *midi.getTrack (t))
+            if (! e->message.isMetaEvent())
+                events.push_back ({ (int64_t) e->message.getTimeStamp(), e->message });
+    std::stable_sort (events.begin(), events.end(), [] (const Ev& a, const Ev& b) { return a.sample < b.sample; });
+    return events;
+}
+
+struct Run
+{
+    int status;
+    juce::String output;
+};
+
+Run runTool (juce::StringArray args, const juce::String& home = {})
+{
+    args.insert (0, WEXO_HOST_TOOL);
+    if (home.isNotEmpty())
+    {
+        args.insert (0, "HOME=" + home);
+        args.insert (0, "env");
+    }
+    juce::ChildProcess child;
+    if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start " + args.joinIntoString (" ") };
+    auto text = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    return { (int) child.getExitCode(), text };
+}
+
+struct DirectHead final : juce::AudioPlayHead
+{
+    bool playing = true;
+    int64_t position = 0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setPpqPosition (playing ? (double) position / ppq : 0.0);
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+
+// The processor driven directly, as the render drives its host: blocks of 512 over the clip
+// and one bar, then, if notes still sound, the host's stop (the transport stops, or with the
+// transport already stopped, an all-notes-off).
+std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool controllers = false)
+{
+    DirectHead head;
+    head.playing = playing;
+    proc.setPlayHead (&head);
+    proc.prepareToPlay (sampleRate, blockSize);
+
+    const auto input = clipEvents (controllers);
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    std::vector<Ev> out;
+    int sounding = 0;
+    auto block = [&] (int64_t start, int n) {
+        head.position = start;
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, n);
+        proc.processBlock (view, midi);
+        for (const auto m : midi)
+        {
+            sounding += m.getMessage().isNoteOn() ? 1 : m.getMessage().isNoteOff() ? -1 : 0;
+            out.push_back ({ start + m.samplePosition, m.getMessage() });
+        }
+    };
+
+    size_t next = 0;
+    for (int64_t start = 0; start < renderEnd; start += blockSize)
+    {
+        const auto n = (int) std::min<int64_t> (blockSize, renderEnd - start);
+        midi.clear();
+        for (; next < input.size() && input[next].sample < start + n; ++next)
+            midi.addEvent (input[next].message, (int) (input[next].sample - start));
+        block (start, n);
+    }
+    if (sounding > 0)
+    {
+        midi.clear();
+        if (playing)
+            head.playing = false;
+        else
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        block (renderEnd, blockSize);
+    }
+    proc.setPlayHead (nullptr);
+    return out;
+}
+
+int factoryIndex (const juce::String& name) { return WexoArpeggioProcessor::factoryNames().indexOf (name); }
+
+void setPlain (WexoArpeggioProcessor& proc, const char* id, float plain)
+{
+    auto* p = proc.apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plain));
+}
+
+struct Case
+{
+    const char* preset; // UTF-8; empty for none
+    bool playing;
+    std::vector<std::pair<const char*, const char*>> sets; // as typed: id, text
+    std::vector<std::pair<const char*, float>> plain;     // the same, as plain values
+};
+
+const std::vector<Case>& cases()
+{
+    static const std::vector<Case> c {
+        { "", true, {}, {} },
+        { "Sedicesimi dritti", true, {}, {} },
+        { "Swing 1/16 (MPC 62%)", true, {}, {} },
+        { "Terzine pulsanti", false, {}, {} },
+        { "Pioggia casuale 1/32", true, {}, {} },
+        { "Hold - pad che cammina", true, {}, {} },
+        { "Hold - pad che cammina", false, {}, {} },
+        { "Tonalit\xc3\xa0 A minore armonica - settime", true, {}, {} },
+        { "Thriller - D minore staccato", false, { { "gate", "70%" }, { "key", "E" "\xe2\x99\xad" } }, { { "gate", 70.0f }, { "key", 3.0f } } },
+        { "", true, { { "rate", "1/8T" }, { "mode", "Gi\xc3\xb9" }, { "oct", "3" }, { "Swing", "55" } },
+          { { "rate", 2.0f }, { "mode", 1.0f }, { "oct", 3.0f }, { "swing", 55.0f } } },
+        { "", false, { { "keyOn", "on" }, { "key", "f#" }, { "scale", "Minore naturale" }, { "chord", "1" }, { "hold", "On" } },
+          { { "keyOn", 1.0f }, { "key", 6.0f }, { "scale", 1.0f }, { "chord", 1.0f }, { "hold", 1.0f } } },
+    };
+    return c;
+}
+
+juce::String caseName (const Case& c)
+{
+    auto name = utf8 (c.preset).isNotEmpty() ? utf8 (c.preset) : juce::String ("defaults");
+    for (const auto& [id, text] : c.sets)
+        name << " " << id << "=" << utf8 (text);
+    return name + (c.playing ? ", playing" : ", stopped");
+}
+
+void expectRenderMatchesProcessor (const juce::String& plugin, const std::vector<Case>& which, bool controllers)
+{
+    TempDir tmp;
+    const auto in = writeClip (tmp / "clip.mid", controllers);
+
+    for (const auto& c : which)
+    {
+        SCOPED_TRACE (caseName (c).toStdString());
+        const auto out = tmp / "out.mid";
+        out.deleteFile();
+
+        juce::StringArray args { "render", in.getFullPathName(), out.getFullPathName(), "--plugin", plugin,
+                                 "--transport", c.playing ? "playing" : "stopped" };
+        if (utf8 (c.preset).isNotEmpty())
+            args.addArray ({ "--preset", utf8 (c.preset) });
+        for (const auto& [id, text] : c.sets)
+            args.addArray ({ "--set", juce::String (id) + "=" + utf8 (text) });
+        const auto run = runTool (args);
+        ASSERT_EQ (run.status, 0) << run.output;
+
+        WexoArpeggioProcessor proc;
+        if (utf8 (c.preset).isNotEmpty())
+        {
+            ASSERT_GE (factoryIndex (utf8 (c.preset)), 0);
+            proc.loadFactory (factoryIndex (utf8 (c.preset)));
+        }
+        for (const auto& [id, value] : c.plain)
+            setPlain (proc, id, value);
+        const auto expected = renderDirectly (proc, c.playing, controllers);
+
+        const auto got = readOutput (out);
+        ASSERT_GT (expected.size(), 10u);
+        juce::String why;
+        EXPECT_TRUE (sameEvents (got, expected, why)) << why << "\n" << run.output;
+    }
+}
+} // namespace
+
+TEST (Render, EqualsTheProcessorDrivenDirectlyThroughVst3)
+{
+    expectRenderMatchesProcessor (WEXO_VST3_BUNDLE, cases(), false);
+}
+
+TEST (Render, EqualsTheProcessorDrivenDirectlyThroughLv2)
+{
+    expectRenderMatchesProcessor (WEXO_LV2_BUNDLE, { cases()[1], cases()[5], cases()[8], cases()[9], cases()[10] }, true);
+}
+
+TEST (Render, AUserPresetByNameLoadsLikeThePlugInLoadsIt)
+{
+    TempDir tmp;
+    const auto home = tmp / "home";
+    const auto folder = home.getChildFile (".config/Application Support/Wexo/Wexo-Halcyra Preset");
+    ASSERT_TRUE (folder.createDirectory());
+    // Only two parameters listed, under another root tag: the rest keep their values.
+    folder.getChildFile ("Basso notturno.wexoap")
+        .replaceWithText ("<?xml version=\"1.0\"?>\n<Other><X id=\"gate\" value=\"85\"/><PARAM id=\"oct\" value=\"9\"/></Other>\n");
+
+    const auto in = writeClip (tmp / "clip.mid");
+    const auto out = tmp / "out.mid";
+    const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--plugin", WEXO_VST3_BUNDLE,
+                                "--preset", "Basso notturno", "--set", "rate=1/8" },
+                              home.getFullPathName());
+    ASSERT_EQ (run.status, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("gate=85% swing=50%")) << run.output;
+
+    WexoArpeggioProcessor proc;
+    setPlain (proc, "gate", 85.0f);
+    setPlain (proc, "oct", 4.0f); // 9 is brought into the range, as the plug-in does
+    setPlain (proc, "rate", 1.0f);
+    juce::String why;
+    EXPECT_TRUE (sameEvents (readOutput (out), renderDirectly (proc, true), why)) << why;
+}
+
+TEST (Render, WithTheTransportStoppedTheBlockSizeDoesNotMatter)
+{
+    TempDir tmp;
+    const auto in = writeClip (tmp / "clip.mid");
+    for (const auto* preset : { "Swing 1/16 (MPC 62%)", "Hold - pad che cammina", "Pioggia casuale 1/32" })
+    {
+        SCOPED_TRACE (preset);
+        juce::MemoryBlock first;
+        for (const auto* size : { "32", "333", "4096" })
+        {
+            const auto out = tmp / "out.mid";
+            out.deleteFile();
+            const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--plugin", WEXO_VST3_BUNDLE,
+                                        "--preset", utf8 (preset), "--transport", "stopped", "--block-size", size });
+            ASSERT_EQ (run.status, 0) << run.output;
+            juce::MemoryBlock data;
+            ASSERT_TRUE (out.loadFileAsData (data));
+            if (first.isEmpty())
+            {
+                first = data;
+                EXPECT_GT (readOutput (out).size(), 10u);
+            }
+            else
+                EXPECT_TRUE (data == first) << "blocks of " << size << " give another file";
+        }
+    }
+}
+
+TEST (Render, DrawsAPianoRollOfInputAndOutput)
+{
+    TempDir tmp;
+    const auto in = writeClip (tmp / "clip.mid");
+    const auto out = tmp / "out.mid";
+    const auto png = tmp / "roll.png";
+    const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--plugin", WEXO_VST3_BUNDLE, "--png", png.getFullPathName() });
+    ASSERT_EQ (run.status, 0) << run.output;
+
+    const auto image = juce::ImageFileFormat::loadFrom (png);
+    ASSERT_TRUE (image.isValid());
+    // Five bars at 48 pixels a beat, and two lanes of notes.
+    EXPECT_GT (image.getWidth(), 20 * 48);
+    EXPECT_GT (image.getHeight(), 150);
+
+    // The output lane, below the input lane, holds the gold of the arpeggio's notes.
+    int gold = 0;
+    for (int y = image.getHeight() / 2; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); x += 2)
+        {
+            const auto c = image.getPixelAt (x, y);
+            gold += (c.getRed() > 150 && c.getGreen() > 120 && c.getBlue() < 90) ? 1 : 0;
+        }
+    EXPECT_GT (gold, 50);
+}
+
+TEST (Render, FailsCleanlyAndWritesNothing)
+{
+    TempDir tmp;
+    const auto good = writeClip (tmp / "clip.mid");
+    const auto text = tmp / "notes.txt";
+    text.replaceWithText ("not MIDI at all");
+    const auto out = tmp / "out.mid";
+    const auto png = tmp / "roll.png";
+
+    struct Bad
+    {
+        juce::StringArray args;
+        const char* message;
+    };
+    const std::vector<Bad> bad {
+        { { good.getFullPathName() + ".missing", out.getFullPathName() }, "no such file" },
+        { { text.getFullPathName(), out.getFullPathName() }, "is not a Standard MIDI File" },
+        { { good.getFullPathName(), out.getFullPathName(), "--preset", "Nessuno" }, "unknown preset \"Nessuno\"" },
+        { { good.getFullPathName(), out.getFullPathName(), "--set", "tempo=3" }, "unknown parameter \"tempo\"" },
+        { { good.getFullPathName(), out.getFullPathName(), "--set", "rate=1/64" }, "unknown value \"1/64\" for rate" },
+        { { good.getFullPathName(), out.getFullPathName(), "--set", "gate=120" }, "unknown value \"120\" for gate" },
+        { { good.getFullPathName(), out.getFullPathName(), "--set", "mode" }, "--set needs id=value" },
+        { { good.getFullPathName(), out.getFullPathName(), "--block-size", "0" }, "--block-size takes" },
+        { { good.getFullPathName(), out.getFullPathName(), "--transport", "paused" }, "--transport takes playing or stopped" },
+        { { good.getFullPathName(), out.getFullPathName(), "--plugin", (tmp / "none.vst3").getFullPathName() }, "no plug-in at" },
+        { { good.getFullPathName(), out.getFullPathName(), "--plugin", tmp.dir.getFullPathName() }, "is neither a .vst3 nor a .lv2 bundle" },
+        { { good.getFullPathName(), out.getFullPathName(), "--plugin", text.getFullPathName() + ".lv2" }, "no plug-in at" },
+        { { good.getFullPathName(), out.getFullPathName(), "--colour", "red" }, "unknown option --colour" },
+        { { good.getFullPathName(), (tmp / "no/such/folder/out.mid").getFullPathName() }, "its folder does not exist" },
+    };
+
+    // A folder that looks like a VST3 bundle but holds no plug-in.
+    const auto empty = tmp / "Empty.vst3";
+    empty.getChildFile ("Contents/x86_64-linux").createDirectory();
+
+    for (auto b : bad)
+    {
+        SCOPED_TRACE (b.message);
+        b.args.insert (0, "render");
+        b.args.addArray ({ "--png", png.getFullPathName() });
+        const auto run = runTool (b.args);
+        EXPECT_NE (run.status, 0);
+        EXPECT_TRUE (run.output.contains (utf8 (b.message))) << run.output;
+        EXPECT_FALSE (out.exists());
+        EXPECT_FALSE (png.exists());
+    }
+
+    const auto run = runTool ({ "render", good.getFullPathName(), out.getFullPathName(), "--plugin", empty.getFullPathName() });
+    EXPECT_NE (run.status, 0);
+    EXPECT_TRUE (run.output.contains ("does not load")) << run.output;
+    EXPECT_FALSE (out.exists());
+}

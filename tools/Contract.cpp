@@ -1,0 +1,210 @@
+#include "Contract.h"
+#include "CommandLine.h"
+
+#include <cmath>
+
+namespace wexohost
+{
+namespace
+{
+juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+// What a shell user types for the key names: "C#" for "C♯", "Eb" for "E♭".
+juce::String asciiKeyName (const juce::String& text)
+{
+    return text.replace (utf8 ("\xe2\x99\xaf"), "#").replace (utf8 ("\xe2\x99\xad"), "b");
+}
+} // namespace
+
+juce::String ParamDef::displayName() const { return utf8 (name); }
+
+float ParamDef::normalised (double plain) const
+{
+    const auto snapped = juce::jlimit ((double) minimum, (double) maximum, std::round (plain));
+    return maximum > minimum ? (float) ((snapped - minimum) / (maximum - minimum)) : 0.0f;
+}
+
+int ParamDef::plainFromNormalised (float v) const
+{
+    return minimum + juce::roundToInt (juce::jlimit (0.0f, 1.0f, v) * (float) (maximum - minimum));
+}
+
+juce::String ParamDef::textFor (int plain) const
+{
+    plain = juce::jlimit (minimum, maximum, plain);
+    switch (kind)
+    {
+        case Kind::choice:  return utf8 (texts[(size_t) (plain - minimum)]);
+        case Kind::integer: return juce::String (plain);
+        case Kind::percent: return juce::String (plain) + "%";
+        case Kind::toggle:  return plain != 0 ? "On" : "Off";
+    }
+    return {};
+}
+
+std::optional<double> ParamDef::parse (const juce::String& raw) const
+{
+    const auto text = raw.trim();
+    if (text.isEmpty())
+        return std::nullopt;
+
+    if (kind == Kind::choice)
+    {
+        for (size_t i = 0; i < texts.size(); ++i)
+        {
+            const auto own = utf8 (texts[i]);
+            if (own.equalsIgnoreCase (text) || asciiKeyName (own).equalsIgnoreCase (text))
+                return (double) (minimum + (int) i);
+        }
+    }
+
+    if (kind == Kind::toggle)
+    {
+        for (auto* on : { "on", "yes", "true" })
+            if (text.equalsIgnoreCase (on))
+                return 1.0;
+        for (auto* off : { "off", "no", "false" })
+            if (text.equalsIgnoreCase (off))
+                return 0.0;
+    }
+
+    auto number = text;
+    if (kind == Kind::percent && number.endsWithChar ('%'))
+        number = number.dropLastCharacters (1).trimEnd();
+
+    double v = 0.0;
+    if (parseNumber (number, v) && v >= minimum - 0.5 && v < maximum + 0.5)
+        return v;
+
+    return std::nullopt;
+}
+
+juce::String ParamDef::describeValues() const
+{
+    if (kind == Kind::choice)
+    {
+        juce::StringArray all;
+        for (size_t i = 0; i < texts.size(); ++i)
+            all.add (utf8 (texts[i]) + " (" + juce::String (minimum + (int) i) + ")");
+        return all.joinIntoString (", ");
+    }
+    if (kind == Kind::toggle)
+        return "On or Off (1 or 0)";
+    return juce::String (minimum) + " to " + juce::String (maximum) + (kind == Kind::percent ? " (percent)" : "");
+}
+
+const std::vector<ParamDef>& params()
+{
+    static const std::vector<ParamDef> p {
+        { "rate", "Rate", Kind::choice, 0, 5, 3, { "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" } },
+        { "mode", "Modo", Kind::choice, 0, 4, 0, { "Su", "Gi\xc3\xb9", "Su/Gi\xc3\xb9", "Come suoni", "Casuale" } },
+        { "oct", "Ottave", Kind::integer, 1, 4, 1, {} },
+        { "gate", "Gate", Kind::percent, 5, 100, 60, {} },
+        { "swing", "Swing", Kind::percent, 50, 75, 50, {} },
+        { "hold", "Hold", Kind::toggle, 0, 1, 0, {} },
+        { "keyOn", "Tonalit\xc3\xa0", Kind::toggle, 0, 1, 0, {} },
+        { "key", "Tonica", Kind::choice, 0, 11, 0,
+          { "C", "C\xe2\x99\xaf", "D", "E\xe2\x99\xad", "E", "F", "F\xe2\x99\xaf", "G", "A\xe2\x99\xad", "A", "B\xe2\x99\xad", "B" } },
+        { "scale", "Scala", Kind::choice, 0, 2, 0, { "Maggiore", "Minore naturale", "Minore armonica" } },
+        { "chord", "Accordo", Kind::choice, 0, 1, 0, { "Triade", "Settima" } },
+    };
+    return p;
+}
+
+const ParamDef* findParam (const juce::String& idOrName)
+{
+    for (const auto& p : params())
+        if (idOrName == p.id)
+            return &p;
+    for (const auto& p : params())
+        if (idOrName.equalsIgnoreCase (p.id) || idOrName.equalsIgnoreCase (p.displayName()))
+            return &p;
+    return nullptr;
+}
+
+const Identity& identity()
+{
+    static const Identity i { "Wexo-Halcyra", "Wexo", "1.0.0", "Instrument|Generator" };
+    return i;
+}
+
+namespace
+{
+struct GeneratedPreset
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> values;
+};
+
+const std::vector<GeneratedPreset>& generated()
+{
+    static const std::vector<GeneratedPreset> g {
+#include "FactoryPresets.inc"
+    };
+    return g;
+}
+} // namespace
+
+const std::vector<FactoryPreset>& factoryPresets()
+{
+    static const std::vector<FactoryPreset> presets = [] {
+        std::vector<FactoryPreset> all;
+        for (const auto& g : generated())
+        {
+            FactoryPreset preset { utf8 (g.name), {} };
+            for (const auto& [id, value] : g.values)
+                preset.values[id] = value;
+            all.push_back (std::move (preset));
+        }
+        return all;
+    }();
+    return presets;
+}
+
+const FactoryPreset* findFactoryPreset (const juce::String& name)
+{
+    for (const auto& p : factoryPresets())
+        if (p.name == name)
+            return &p;
+    for (const auto& p : factoryPresets())
+        if (p.name.equalsIgnoreCase (name.trim()))
+            return &p;
+    return nullptr;
+}
+
+juce::File userPresetFolder()
+{
+    // The plug-in's own place, the same relative path on every platform.
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Application Support")
+        .getChildFile ("Wexo")
+        .getChildFile ("Wexo-Halcyra Preset");
+}
+
+bool readUserPreset (const juce::File& file, Values& out, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "no such preset file: " + file.getFullPathName();
+        return false;
+    }
+
+    const auto xml = juce::parseXML (file);
+    if (xml == nullptr)
+    {
+        error = "not a preset file (not XML): " + file.getFullPathName();
+        return false;
+    }
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    for (const auto& p : params())
+    {
+        const auto child = tree.getChildWithProperty ("id", juce::String (p.id));
+        if (! child.isValid())
+            continue;
+        const auto v = (double) child.getProperty ("value");
+        out[p.id] = std::isnan (v) ? 0.0 : v;
+    }
+    return true;
+}
+} // namespace wexohost

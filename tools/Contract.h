@@ -1,0 +1,75 @@
+#pragma once
+
+// What Wexo-Halcyra promises a host: its identity, its ten parameters with their ranges and
+// texts, and its factory presets. `validate` checks the loaded binary against it; `render`
+// uses it to turn "rate=1/8T" or a preset into values for the hosted parameters.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace wexohost
+{
+enum class Kind
+{
+    choice,  // plain value = index into the texts
+    integer, // whole numbers, shown bare
+    percent, // whole numbers, shown with "%"
+    toggle   // 0 or 1, shown "Off" / "On"
+};
+
+struct ParamDef
+{
+    const char* id;
+    const char* name; // UTF-8
+    Kind kind;
+    int minimum;
+    int maximum;
+    int defaultValue;
+    std::vector<const char*> texts; // choice texts, UTF-8
+
+    juce::String displayName() const;
+    int numSteps() const { return maximum - minimum + 1; }
+    float normalised (double plain) const; // clamped and snapped like the plug-in does
+    int plainFromNormalised (float normalised) const;
+    juce::String textFor (int plain) const; // the plug-in's own text for a value
+    // A value typed by a person: the parameter's own text ("1/8T", "Giù", "60%", "On"), ASCII
+    // spellings of the key signs ("C#", "Eb"), or a plain number; empty when it is none of these.
+    std::optional<double> parse (const juce::String& text) const;
+    juce::String describeValues() const;
+};
+
+// The ten parameters, in the order hosts list them.
+const std::vector<ParamDef>& params();
+const ParamDef* findParam (const juce::String& idOrName);
+
+struct Identity
+{
+    const char* name;
+    const char* manufacturer;
+    const char* version;
+    const char* vst3Category;
+};
+const Identity& identity();
+
+// Plain values by parameter ID; parameters not listed keep their value.
+using Values = std::map<juce::String, double>;
+
+struct FactoryPreset
+{
+    juce::String name;
+    Values values; // all ten: loading a factory preset sets every parameter
+};
+const std::vector<FactoryPreset>& factoryPresets();
+const FactoryPreset* findFactoryPreset (const juce::String& name);
+
+// The folder where the plug-in keeps user presets, and the file of one by name.
+juce::File userPresetFolder();
+
+// Reads a user preset the way the plug-in loads one: each parameter's first child whose "id"
+// matches; a value that is not a number reads as 0. False, with a reason, if the file is
+// missing or not XML.
+bool readUserPreset (const juce::File& file, Values& out, juce::String& error);
+} // namespace wexohost

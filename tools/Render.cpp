@@ -1,0 +1,495 @@
+#include "Render.h"
+
+#include "CommandLine.h"
+#include "Commands.h"
+#include "Contract.h"
+#include "PianoRoll.h"
+#include "PluginHost.h"
+
+#include <iostream>
+
+namespace wexohost
+{
+namespace
+{
+// The host's transport over the clip. A stopped transport stays where it is, at the start.
+struct ClipPlayHead final : juce::AudioPlayHead
+{
+    ClipPlayHead (const TimeMap& m, double rate, bool isPlaying) : map (m), sampleRate (rate), playing (isPlaying) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        const auto at = playing ? position : 0;
+        const auto seconds = (double) at / sampleRate;
+        const auto beats = map.beatsAtSeconds (seconds);
+        const auto meter = map.meterAtBeats (beats);
+        int bar = 1;
+
+        PositionInfo info;
+        info.setTimeInSamples (at);
+        info.setTimeInSeconds (seconds);
+        info.setBpm (map.bpmAtSeconds (seconds));
+        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator });
+        info.setPpqPosition (beats);
+        info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
+        info.setBarCount (bar - 1);
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    const TimeMap& map;
+    double sampleRate;
+    bool playing;
+    int64_t position = 0;
+};
+
+int64_t toSample (double seconds, double sampleRate) { return (int64_t) std::llround (seconds * sampleRate); }
+
+struct Clip
+{
+    std::vector<Event> events; // what the host sends: channel messages, in file order
+    int64_t endSample = 0;
+    double endTick = 0.0;
+    int notes = 0;
+};
+
+Clip readClip (const juce::MidiFile& file, const TimeMap& map, double sampleRate)
+{
+    juce::MidiMessageSequence merged;
+    for (int t = 0; t < file.getNumTracks(); ++t)
+        merged.addSequence (*file.getTrack (t), 0.0);
+    merged.sort(); // stable: simultaneous events keep the order of their tracks
+
+    Clip clip;
+    clip.endTick = file.getLastTimestamp();
+    clip.endSample = toSample (map.secondsAtTick (clip.endTick), sampleRate);
+    for (const auto* e : merged)
+    {
+        const auto& m = e->message;
+        if (m.isMetaEvent() || m.isSysEx() || m.getRawDataSize() == 0 || m.getRawData()[0] >= 0xf0)
+            continue;
+        clip.events.push_back ({ toSample (map.secondsAtTick (m.getTimeStamp()), sampleRate), m });
+        if (m.isNoteOn())
+            ++clip.notes;
+    }
+    return clip;
+}
+
+void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Event>& out, NoteTracker& notes)
+{
+    for (const auto meta : midi)
+    {
+        auto m = meta.getMessage();
+        notes.feed (m);
+        out.push_back ({ blockStart + meta.samplePosition, std::move (m) });
+    }
+}
+
+// Everything the user asked for, checked before anything is loaded or written.
+struct Request
+{
+    juce::File input, output, png;
+    juce::String plugin, presetName;
+    Values values; // preset first, then --set on top
+    std::optional<double> tempo;
+    RenderSettings settings;
+};
+
+bool resolvePreset (const juce::String& name, Request& r, juce::String& error)
+{
+    if (const auto* factory = findFactoryPreset (name))
+    {
+        r.presetName = factory->name;
+        r.values = factory->values;
+        return true;
+    }
+
+    // A user preset: by name in the plug-in's preset folder, or a .wexoap file named by path.
+    const auto byPath = name.endsWithIgnoreCase (".wexoap") || name.containsChar ('/');
+    const auto file = byPath ? juce::File::getCurrentWorkingDirectory().getChildFile (name)
+                             : userPresetFolder().getChildFile (name + ".wexoap");
+    if (! file.existsAsFile())
+    {
+        juce::StringArray names;
+        for (const auto& p : factoryPresets())
+            names.add (p.name.quoted());
+        error = "unknown preset " + name.quoted() + ": no factory preset has that name and there is no user preset file "
+                + file.getFullPathName() + "\n  factory presets: " + names.joinIntoString (", ");
+        return false;
+    }
+
+    juce::String why;
+    if (! readUserPreset (file, r.values, why))
+    {
+        error = "cannot read preset " + name.quoted() + ": " + why;
+        return false;
+    }
+    r.presetName = file.getFileNameWithoutExtension();
+    return true;
+}
+
+bool resolveSet (const juce::String& assignment, Request& r, juce::String& error)
+{
+    if (! assignment.containsChar ('='))
+    {
+        error = "--set needs id=value, got " + assignment.quoted();
+        return false;
+    }
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto text = assignment.fromFirstOccurrenceOf ("=", false, false).trim();
+
+    const auto* def = findParam (id);
+    if (def == nullptr)
+    {
+        juce::StringArray ids;
+        for (const auto& p : params())
+            ids.add (p.id);
+        error = "unknown parameter " + id.quoted() + "; the parameters are " + ids.joinIntoString (", ");
+        return false;
+    }
+
+    const auto value = def->parse (text);
+    if (! value)
+    {
+        error = "unknown value " + text.quoted() + " for " + juce::String (def->id) + "; it takes " + def->describeValues();
+        return false;
+    }
+    r.values[def->id] = *value;
+    return true;
+}
+
+bool parseRequest (const juce::StringArray& args, Request& r, juce::String& error)
+{
+    Options o;
+    if (! parseOptions (args, { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" }, {}, o, error))
+        return false;
+
+    if (o.positional.size() != 2)
+    {
+        error = "render needs an input and an output file: render IN.mid OUT.mid [options]";
+        return false;
+    }
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    r.input = cwd.getChildFile (o.positional[0]);
+    r.output = cwd.getChildFile (o.positional[1]);
+    r.plugin = o.value ("plugin", defaultPluginLocation());
+
+    double v = 0.0;
+    if (o.has ("tempo"))
+    {
+        if (! parseNumber (o.value ("tempo"), v) || v <= 1.0 || v > 999.0)
+        {
+            error = "--tempo takes a tempo in BPM above 1 and up to 999, got " + o.value ("tempo").quoted();
+            return false;
+        }
+        r.tempo = v;
+    }
+    if (o.has ("sample-rate"))
+    {
+        if (! parseNumber (o.value ("sample-rate"), v) || v < 8000.0 || v > 768000.0)
+        {
+            error = "--sample-rate takes 8000 to 768000 Hz, got " + o.value ("sample-rate").quoted();
+            return false;
+        }
+        r.settings.sampleRate = v;
+    }
+    if (o.has ("block-size"))
+    {
+        if (! parseNumber (o.value ("block-size"), v) || v < 1.0 || v > 65536.0 || v != std::floor (v))
+        {
+            error = "--block-size takes a whole number of samples from 1 to 65536, got " + o.value ("block-size").quoted();
+            return false;
+        }
+        r.settings.blockSize = (int) v;
+    }
+    const auto transport = o.value ("transport", "playing");
+    if (transport != "playing" && transport != "stopped")
+    {
+        error = "--transport takes playing or stopped, got " + transport.quoted();
+        return false;
+    }
+    r.settings.playing = transport == "playing";
+    if (o.has ("png"))
+        r.png = cwd.getChildFile (o.value ("png"));
+
+    if (o.has ("preset") && ! resolvePreset (o.value ("preset"), r, error))
+        return false;
+    for (const auto& assignment : o.all ("set"))
+        if (! resolveSet (assignment, r, error))
+            return false;
+
+    for (const auto& out : { r.output, r.png })
+    {
+        if (out == juce::File())
+            continue;
+        if (! out.getParentDirectory().isDirectory())
+        {
+            error = "cannot write " + out.getFullPathName() + ": its folder does not exist";
+            return false;
+        }
+        if (out.isDirectory())
+        {
+            error = "cannot write " + out.getFullPathName() + ": it is a folder";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "cannot read " + file.getFullPathName() + ": no such file";
+        return false;
+    }
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+    {
+        error = "cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+        return false;
+    }
+    // No invented note-offs: the plug-in gets the file as it is.
+    if (! midi.readFrom (in, false))
+    {
+        error = file.getFullPathName() + " is not a Standard MIDI File (or it is damaged)";
+        return false;
+    }
+    return true;
+}
+
+juce::MidiFile outputFile (const std::vector<Event>& output, const TimeMap& map, double sampleRate, double clipEndTick, const juce::String& trackName)
+{
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::textMetaEvent (3, trackName), 0.0);
+
+    double endTick = std::round (clipEndTick);
+    for (const auto& e : output)
+    {
+        const auto tick = std::max (0.0, std::round (map.tickAtSeconds ((double) e.sample / sampleRate)));
+        auto m = e.message;
+        m.setTimeStamp (tick);
+        track.addEvent (m); // after any event already at this tick, so the plug-in's order stays
+        endTick = std::max (endTick, tick);
+    }
+    track.addEvent (juce::MidiMessage::endOfTrack(), endTick);
+
+    auto conductor = map.conductorTrack();
+    conductor.addEvent (juce::MidiMessage::endOfTrack(), endTick);
+
+    juce::MidiFile file;
+    const auto format = map.timeFormat();
+    if (format > 0)
+        file.setTicksPerQuarterNote (format);
+    else
+        file.setSmpteTimeFormat (-(format >> 8), format & 0xff);
+    file.addTrack (conductor);
+    file.addTrack (track);
+    return file;
+}
+
+// Writes every file to a temporary first, so an error leaves no file half written.
+bool writeAll (const std::vector<std::pair<juce::File, juce::MemoryBlock>>& files, juce::String& error)
+{
+    std::vector<std::unique_ptr<juce::TemporaryFile>> temps;
+    for (const auto& [target, data] : files)
+    {
+        temps.push_back (std::make_unique<juce::TemporaryFile> (target));
+        if (! temps.back()->getFile().replaceWithData (data.getData(), data.getSize()))
+        {
+            error = "cannot write " + target.getFullPathName();
+            return false;
+        }
+    }
+    for (size_t i = 0; i < temps.size(); ++i)
+    {
+        if (! temps[i]->overwriteTargetFileWithTemporary())
+        {
+            error = "cannot write " + files[i].first.getFullPathName();
+            for (size_t j = 0; j < i; ++j)
+                files[j].first.deleteFile();
+            return false;
+        }
+    }
+    return true;
+}
+
+juce::String firstNotes (const std::vector<Event>& events, const TimeMap& map, double sampleRate, int count)
+{
+    juce::StringArray shown;
+    for (const auto& e : events)
+    {
+        if (! e.message.isNoteOn())
+            continue;
+        if (shown.size() == count)
+        {
+            shown.add ("...");
+            break;
+        }
+        shown.add (noteName (e.message.getNoteNumber()) + "@" + map.position (map.beatsAtSeconds ((double) e.sample / sampleRate)));
+    }
+    return shown.isEmpty() ? juce::String ("(no notes)") : shown.joinIntoString (" ");
+}
+
+juce::String settingsText (const std::vector<juce::AudioProcessorParameter*>& hosted)
+{
+    juce::StringArray parts;
+    for (size_t i = 0; i < params().size(); ++i)
+    {
+        const auto& def = params()[i];
+        parts.add (juce::String (def.id) + "=" + def.textFor (def.plainFromNormalised (hosted[i]->getValue())));
+    }
+    return parts.joinIntoString (" ");
+}
+
+int fail (const juce::String& message, int status = 1)
+{
+    std::cerr << "halcyra-host render: " << message << std::endl;
+    return status;
+}
+} // namespace
+
+Rendering renderClip (juce::AudioProcessor& processor,
+                      const std::vector<Event>& input,
+                      int64_t clipEnd,
+                      const TimeMap& map,
+                      const RenderSettings& settings)
+{
+    ClipPlayHead head (map, settings.sampleRate, settings.playing);
+    processor.setPlayHead (&head);
+
+    const auto channels = std::max (1, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
+    juce::AudioBuffer<float> audio (channels, settings.blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    NoteTracker sounding;
+    Rendering r;
+
+    auto block = [&] (int64_t start, int n, auto&& addInput) {
+        head.position = start;
+        midi.clear();
+        addInput();
+        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, n);
+        view.clear();
+        processor.processBlock (view, midi);
+        collect (midi, start, r.output, sounding);
+    };
+
+    // Room after the clip for the last step's note to end.
+    const auto endSeconds = (double) clipEnd / settings.sampleRate;
+    const auto endBeats = map.beatsAtSeconds (endSeconds);
+    const auto tailBeats = std::max (2.0, map.barLengthBeats (endBeats));
+    const auto stopAt = std::max (clipEnd, toSample (map.secondsAtBeats (endBeats + tailBeats), settings.sampleRate));
+
+    size_t next = 0;
+    for (int64_t start = 0; start < stopAt;)
+    {
+        const auto n = (int) std::min<int64_t> (settings.blockSize, stopAt - start);
+        block (start, n, [&] {
+            for (; next < input.size() && input[next].sample < start + n; ++next)
+                midi.addEvent (input[next].message, (int) std::max<int64_t> (0, input[next].sample - start));
+        });
+        start += n;
+    }
+    r.endSample = stopAt;
+
+    if (sounding.sounding() > 0)
+    {
+        if (settings.playing)
+            head.playing = false;
+        block (stopAt, settings.blockSize, [&] {
+            if (! settings.playing)
+                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        });
+        head.playing = settings.playing;
+    }
+
+    processor.setPlayHead (nullptr);
+    return r;
+}
+
+int runRender (const juce::StringArray& args)
+{
+    Request request;
+    juce::String error;
+    if (! parseRequest (args, request, error))
+        return fail (error, 2);
+
+    juce::MidiFile file;
+    if (! readMidiFile (request.input, file, error))
+        return fail (error);
+    const TimeMap map (file, request.tempo);
+    const auto clip = readClip (file, map, request.settings.sampleRate);
+
+    PluginHost host;
+    if (! host.open (request.plugin, error))
+        return fail (error);
+    auto instance = host.createInstance (request.settings.sampleRate, request.settings.blockSize, error);
+    if (instance == nullptr)
+        return fail (error);
+
+    std::vector<juce::AudioProcessorParameter*> hosted;
+    if (! findHostedParams (*instance, hosted, error))
+        return fail (error);
+    for (size_t i = 0; i < params().size(); ++i)
+    {
+        const auto& def = params()[i];
+        const auto it = request.values.find (def.id);
+        if (it != request.values.end())
+            hosted[i]->setValueNotifyingHost (def.normalised (it->second));
+    }
+
+    instance->setNonRealtime (true);
+    instance->enableAllBuses();
+    instance->prepareToPlay (request.settings.sampleRate, request.settings.blockSize);
+    const auto rendering = renderClip (*instance, clip.events, clip.endSample, map, request.settings);
+    const auto settings = settingsText (hosted);
+    instance->releaseResources();
+
+    int notesOut = 0;
+    for (const auto& e : rendering.output)
+        notesOut += e.message.isNoteOn() ? 1 : 0;
+
+    const auto trackName = juce::String (identity().name) + (request.presetName.isNotEmpty() ? " - " + request.presetName : juce::String());
+    juce::MemoryBlock midiData;
+    {
+        juce::MemoryOutputStream out (midiData, false);
+        outputFile (rendering.output, map, request.settings.sampleRate, clip.endTick, trackName).writeTo (out, 1);
+    }
+    std::vector<std::pair<juce::File, juce::MemoryBlock>> files { { request.output, midiData } };
+
+    if (request.png != juce::File())
+    {
+        const auto endBeats = map.beatsAtSeconds ((double) rendering.endSample / request.settings.sampleRate);
+        const auto image = drawPianoRoll (rollNotes (clip.events, request.settings.sampleRate, map, endBeats),
+                                          rollNotes (rendering.output, request.settings.sampleRate, map, endBeats),
+                                          map,
+                                          endBeats,
+                                          request.input.getFileName() + " through " + trackName);
+        juce::MemoryBlock png;
+        juce::MemoryOutputStream out (png, false);
+        if (! juce::PNGImageFormat().writeImageToStream (image, out))
+            return fail ("cannot draw the piano roll");
+        out.flush();
+        files.push_back ({ request.png, png });
+    }
+
+    if (! writeAll (files, error))
+        return fail (error);
+
+    const auto& d = host.description();
+    const auto sr = request.settings.sampleRate;
+    std::cout << "plug-in   " << d.name << " " << d.version << ", " << d.pluginFormatName << ", " << host.where() << "\n"
+              << "preset    " << (request.presetName.isNotEmpty() ? request.presetName : juce::String ("(none: the plug-in's defaults)")) << "\n"
+              << "settings  " << settings << "\n"
+              << "input     " << request.input.getFileName() << ": " << clip.notes << " notes, "
+              << juce::String ((double) clip.endSample / sr, 2) << " s, "
+              << juce::String (map.bpmAtSeconds (0.0), 2) << " BPM" << (request.tempo ? " (--tempo)" : map.usesFileTempo() ? " (from the file)" : " (none in the file)") << "\n"
+              << "output    " << request.output.getFileName() << ": " << notesOut << " notes; transport "
+              << (request.settings.playing ? "playing" : "stopped") << ", " << sr << " Hz, blocks of " << request.settings.blockSize << "\n"
+              << "first     " << firstNotes (rendering.output, map, sr, 8) << "\n";
+    if (request.png != juce::File())
+        std::cout << "roll      " << request.png.getFileName() << "\n";
+    return 0;
+}
+} // namespace wexohost
