@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -32,45 +33,110 @@ size_t utf8SequenceLength (const juce::uint8* d, size_t left)
     return n;
 }
 
-// JUCE's parser is not safe on just any text. Given broken UTF-8 it steps over the end of its
-// text, so each invalid byte becomes U+FFFD. It loops for ever on a processing instruction
-// followed by text inside an element, so processing instructions, which it ignores anyway, go.
-juce::String safeXmlText (const void* data, size_t size)
+// Each byte that does not start a well-formed sequence becomes U+FFFD.
+std::string validUtf8 (const juce::uint8* bytes, size_t size)
 {
-    const auto* bytes = static_cast<const juce::uint8*> (data);
-    std::string valid;
-    valid.reserve (size);
+    std::string text;
+    text.reserve (size);
     for (size_t i = 0; i < size;)
     {
         if (const auto n = utf8SequenceLength (bytes + i, size - i); n > 0)
         {
-            valid.append (reinterpret_cast<const char*> (bytes + i), n);
+            text.append (reinterpret_cast<const char*> (bytes + i), n);
             i += n;
         }
         else
         {
-            valid += "\xef\xbf\xbd";
+            text += "\xef\xbf\xbd";
             ++i;
         }
     }
+    return text;
+}
 
-    // A processing instruction inside an element, followed by text, makes the parser roll
-    // back to it for ever. An unterminated one is left: the parser runs out of data on it.
-    std::string text;
-    text.reserve (valid.size());
+// Removes every run from `open` to `close` (inclusive), where a run's end is found by `end`,
+// which returns npos for a run left open; from there on the text stays as it is.
+template <typename FindEnd>
+std::string withoutRuns (const std::string& text, const char* open, FindEnd end)
+{
+    std::string kept;
+    kept.reserve (text.size());
     size_t from = 0;
-    for (auto start = valid.find ("<?"); start != std::string::npos; start = valid.find ("<?", from))
+    for (auto start = text.find (open); start != std::string::npos; start = text.find (open, from))
     {
-        const auto end = valid.find ("?>", start + 2);
-        if (end == std::string::npos)
+        const auto stop = end (start);
+        if (stop == std::string::npos)
             break;
-        text.append (valid, from, start - from);
-        from = end + 2;
+        kept.append (text, from, start - from);
+        from = stop;
     }
-    text.append (valid, from, std::string::npos);
+    kept.append (text, from, std::string::npos);
+    return kept;
+}
 
-    // The parser can also step a character or two past the end of its text (an unfinished
-    // character reference at the very end does it), so zeros follow the end, where it stops.
+bool isNameStart (char c) { return std::isalpha ((unsigned char) c) != 0 || c == '_' || c == ':'; }
+bool isNameChar (char c) { return std::isalnum ((unsigned char) c) != 0 || c == '_' || c == ':' || c == '.' || c == '-'; }
+
+// Whether the '&' at `i` starts a character reference or an entity reference ending in ';'.
+bool isReference (const std::string& t, size_t i)
+{
+    size_t j = i + 1;
+    if (j < t.size() && t[j] == '#')
+    {
+        const bool hex = ++j < t.size() && (t[j] == 'x' || t[j] == 'X');
+        j += hex ? 1 : 0;
+        const auto digits = j;
+        while (j < t.size() && (hex ? std::isxdigit ((unsigned char) t[j]) : std::isdigit ((unsigned char) t[j])) != 0)
+            ++j;
+        return j > digits && j < t.size() && t[j] == ';';
+    }
+
+    if (j >= t.size() || ! isNameStart (t[j]))
+        return false;
+    while (j < t.size() && isNameChar (t[j]))
+        ++j;
+    return j < t.size() && t[j] == ';';
+}
+
+// JUCE's parser is not safe on just any text, so text from outside is first made into what it
+// reads safely:
+// - valid UTF-8: given broken UTF-8 it steps over the end of its text;
+// - no processing instructions, which it ignores anyway: one followed by text inside an
+//   element makes it roll back to it for ever;
+// - no document type declaration, and every '&' that starts no reference written as "&amp;":
+//   the text of an entity, a declared one or an unknown "name" that runs to the next ';',
+//   is parsed again as markup when it starts with '<', and read past its end;
+// - zeros after the end, where it stops when it still steps a little past it (an unfinished
+//   character reference at the very end did it).
+// None of this changes a file or a state that this plug-in writes.
+juce::String safeXmlText (const void* data, size_t size)
+{
+    const auto valid = validUtf8 (static_cast<const juce::uint8*> (data), size);
+
+    const auto noInstructions = withoutRuns (valid, "<?", [&valid] (size_t start) {
+        const auto end = valid.find ("?>", start + 2);
+        return end == std::string::npos ? end : end + 2;
+    });
+
+    // Its end found as the parser finds it, by counting angle brackets.
+    const auto noDoctype = withoutRuns (noInstructions, "<!DOCTYPE", [&noInstructions] (size_t start) {
+        int depth = 1;
+        for (auto i = start + 9; i < noInstructions.size(); ++i)
+            if ((depth += noInstructions[i] == '<' ? 1 : noInstructions[i] == '>' ? -1 : 0) == 0)
+                return i + 1;
+        return std::string::npos;
+    });
+
+    std::string text;
+    text.reserve (noDoctype.size() + 32);
+    for (size_t i = 0; i < noDoctype.size(); ++i)
+    {
+        if (noDoctype[i] == '&' && ! isReference (noDoctype, i))
+            text += "&amp;";
+        else
+            text += noDoctype[i];
+    }
+
     text.append (16, '\0');
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }

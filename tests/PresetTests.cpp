@@ -400,10 +400,11 @@ TEST_F (UserPresets, MissingOrBrokenFileChangesNothing)
     EXPECT_TRUE (log.events.empty());
 }
 
-// Files as other editors save them load as before. Broken UTF-8, which made JUCE's parser read
-// past the end of the text, reads as U+FFFD; a processing instruction followed by text inside
-// an element, on which it looped for ever, is dropped; so is a binary attribute that claims
-// more than it holds (fuzzers found all three).
+// Files as other editors save them load as before, and files that JUCE's parser or value tree
+// cannot take as they are load safely (fuzzers found each): broken UTF-8 and the text of an
+// entity parsed again as markup made the parser read past its text, a processing instruction
+// followed by text made it loop for ever, and a binary attribute claiming more than it held
+// made the value tree allocate without limit.
 TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
 {
     const std::string gate = "<PARAM id=\"gate\" value=\"%\"/>";
@@ -424,6 +425,8 @@ TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
         { "Rotto", file ("<Foo>\r\n  ", 84, "\r\n</W\xc5\xc5\xc5\xc5" "exoArpeggio>\r\n"), 84 },
         { "Istruzione", file ("<?xml version=\"1.0\"?>\r\n<WexoArpeggio><?pi?>testo", 85, "</WexoArpeggio>"), 85 },
         { "Binario", file ("<WexoArpeggio base64:x=\"-5.AAAA\">", 86, "</WexoArpeggio>"), 86 }, // claimed endless memory
+        { "Entita", file ("<!DOCTYPE x [<!ENTITY e \"<b/>&#x2\">]><WexoArpeggio>&e;", 87, "</WexoArpeggio>"), 87 },
+        { "Ampersand", file ("<WexoArpeggio>&<b>&#x2</b>", 88, "</WexoArpeggio>"), 88 },
     };
 
     folder.createDirectory();

@@ -196,10 +196,12 @@ TEST (StateBlob, RejectedBlobsChangeNothing)
     EXPECT_EQ (valuesOf (proc), defaults);
 }
 
-// Text that JUCE's parser cannot take as it is (the fuzzers found both): broken UTF-8 made it
-// run past the end of its text, and a processing instruction followed by text inside an
-// element made it loop for ever. Broken bytes read as U+FFFD, processing instructions are
-// dropped, and the rest of the state is restored as usual.
+// Text that JUCE's parser cannot take as it is (the fuzzers found all of these): broken UTF-8
+// made it run past the end of its text, and so did an unfinished character reference at the
+// end and the text of an entity that it parsed again as markup; a processing instruction
+// followed by text inside an element made it loop for ever. Broken bytes read as U+FFFD,
+// processing instructions and document types are dropped, an '&' that starts no reference is
+// read as itself, and the rest of the state is restored as usual.
 TEST (StateBlob, TextTheParserCannotTakeIsMadeSafe)
 {
     WexoArpeggioProcessor proc;
@@ -220,9 +222,15 @@ TEST (StateBlob, TextTheParserCannotTakeIsMadeSafe)
     restoreXml (proc, "<?xml version=\"1.0\"?> <WexoArpeggio><?pi?>x<PARAM id=\"gate\" value=\"66.0\"/></WexoArpeggio>");
     EXPECT_EQ (plain (proc, "gate"), 66.0f);
 
-    // An unfinished character reference at the very end made it read past the text.
     restoreXml (proc, "<WexoArpeggio><PARAM id=\"gate\" value=\"77.0\"/>x&#x3");
     EXPECT_EQ (plain (proc, "gate"), 66.0f) << "unfinished, so refused";
+
+    restoreXml (proc, "<!DOCTYPE WexoArpeggio [<!ENTITY e \"<b/>&#x2\">]><WexoArpeggio><PARAM id=\"gate\" value=\"71.0\"/>&e;</WexoArpeggio>");
+    EXPECT_EQ (plain (proc, "gate"), 71.0f);
+
+    restoreXml (proc, "<WexoArpeggio preset=\"A & B\"><PARAM id=\"gate\" value=\"72.0\"/>&<b>x&#x2;</b></WexoArpeggio>");
+    EXPECT_EQ (plain (proc, "gate"), 72.0f);
+    EXPECT_EQ (proc.getCurrentPresetName(), "A & B");
 }
 
 // Found by the fuzzer: a repeated attribute was read once and written back as the other copy.
