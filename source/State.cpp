@@ -54,8 +54,9 @@ std::string validUtf8 (const juce::uint8* bytes, size_t size)
     return text;
 }
 
-// Removes every run from `open` to `close` (inclusive), where a run's end is found by `end`,
-// which returns npos for a run left open; from there on the text stays as it is.
+// Replaces each run that starts with `open` by a space, so that what stood either side cannot
+// join into something new. `end` gives the position just past a run, or npos for one left
+// open: from there on the text stays as it is.
 template <typename FindEnd>
 std::string withoutRuns (const std::string& text, const char* open, FindEnd end)
 {
@@ -68,6 +69,7 @@ std::string withoutRuns (const std::string& text, const char* open, FindEnd end)
         if (stop == std::string::npos)
             break;
         kept.append (text, from, start - from);
+        kept += ' ';
         from = stop;
     }
     kept.append (text, from, std::string::npos);
@@ -108,44 +110,76 @@ bool isReference (const std::string& t, size_t i)
 //   is parsed again as markup when it starts with '<', and read past its end;
 // - zeros after the end, where it stops when it still steps a little past it (an unfinished
 //   character reference at the very end did it).
-// None of this changes a file or a state that this plug-in writes.
+// None of this changes what is read from a file or a state that this plug-in writes.
 juce::String safeXmlText (const void* data, size_t size)
 {
     const auto valid = validUtf8 (static_cast<const juce::uint8*> (data), size);
 
-    const auto noInstructions = withoutRuns (valid, "<?", [&valid] (size_t start) {
-        const auto end = valid.find ("?>", start + 2);
-        return end == std::string::npos ? end : end + 2;
-    });
-
     // Its end found as the parser finds it, by counting angle brackets.
-    const auto noDoctype = withoutRuns (noInstructions, "<!DOCTYPE", [&noInstructions] (size_t start) {
+    const auto noDoctype = withoutRuns (valid, "<!DOCTYPE", [&valid] (size_t start) {
         int depth = 1;
-        for (auto i = start + 9; i < noInstructions.size(); ++i)
-            if ((depth += noInstructions[i] == '<' ? 1 : noInstructions[i] == '>' ? -1 : 0) == 0)
+        for (auto i = start + 9; i < valid.size(); ++i)
+            if ((depth += valid[i] == '<' ? 1 : valid[i] == '>' ? -1 : 0) == 0)
                 return i + 1;
         return std::string::npos;
     });
 
-    std::string text;
-    text.reserve (noDoctype.size() + 32);
+    std::string escaped;
+    escaped.reserve (noDoctype.size() + 32);
     for (size_t i = 0; i < noDoctype.size(); ++i)
     {
         if (noDoctype[i] == '&' && ! isReference (noDoctype, i))
-            text += "&amp;";
+            escaped += "&amp;";
         else
-            text += noDoctype[i];
+            escaped += noDoctype[i];
     }
+
+    // Last, so that no step after it can bring a "<?" and a "?>" together again. The end is
+    // looked for after the "<?", as the parser does.
+    auto text = withoutRuns (escaped, "<?", [&escaped] (size_t start) {
+        const auto end = escaped.find ("?>", start + 2);
+        return end == std::string::npos ? end : end + 2;
+    });
 
     text.append (16, '\0');
     return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
-// A value tree decodes an attribute named "base64:..." into binary data of the size that its
-// text claims, allocated before the data is read: a claim beyond the data, or below zero, would
-// have it allocate without limit. Such attributes are dropped; true ones still come back as
-// they were written.
-void dropFalseBinaryAttributes (juce::XmlElement& element)
+bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
+bool isDigit (char c) { return c >= '0' && c <= '9'; }
+
+// JUCE reads the exponent of a number into an int without a bound, which overflows past nine
+// digits (undefined behaviour, and a wrong value). An exponent that long means infinity or
+// zero, as 99999 does, so a longer one is cut to that before any value tree reads it.
+juce::String withBoundedExponent (const juce::String& text)
+{
+    const auto s = text.toStdString();
+    size_t i = 0;
+    while (i < s.size() && isSpace (s[i]))
+        ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    for (bool point = false; i < s.size() && (isDigit (s[i]) || (! point && s[i] == '.')); ++i)
+        point = point || s[i] == '.';
+    if (i >= s.size() || (s[i] != 'e' && s[i] != 'E'))
+        return text;
+
+    if (++i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    while (i < s.size() && s[i] == '0')
+        ++i;
+    const auto first = i;
+    while (i < s.size() && isDigit (s[i]))
+        ++i;
+    return i - first <= 5 ? text : juce::String::fromUTF8 ((s.substr (0, first) + "99999" + s.substr (i)).c_str());
+}
+
+// Value trees read XML in two ways that its text can turn against them. An attribute named
+// "base64:..." is decoded into binary data of the size its text claims, allocated before the
+// data is read: a claim beyond the data, or below zero, would have it allocate without limit.
+// Such attributes are dropped (true ones still come back as they were written). And a "value"
+// is read as a number, whose exponent is bounded first.
+void makeSafeForValueTrees (juce::XmlElement& element)
 {
     juce::StringArray falseOnes;
     for (int i = 0; i < element.getNumAttributes(); ++i)
@@ -166,8 +200,11 @@ void dropFalseBinaryAttributes (juce::XmlElement& element)
         while (element.hasAttribute (name))
             element.removeAttribute (name);
 
+    if (element.hasAttribute ("value"))
+        element.setAttribute ("value", withBoundedExponent (element.getStringAttribute ("value")));
+
     for (auto* child : element.getChildIterator())
-        dropFalseBinaryAttributes (*child);
+        makeSafeForValueTrees (*child);
 }
 
 // What getXmlFromBinary accepts (the header, a positive length, the text cut at the end of
@@ -263,7 +300,7 @@ std::unique_ptr<juce::XmlElement> WexoArpeggioProcessor::parseOutsideXml (const 
 {
     auto xml = juce::parseXML (safeXmlText (utf8, size));
     if (xml != nullptr)
-        dropFalseBinaryAttributes (*xml);
+        makeSafeForValueTrees (*xml);
     return xml;
 }
 

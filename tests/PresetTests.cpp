@@ -368,6 +368,10 @@ TEST_F (UserPresets, LoadBringsValuesIntoRange)
         { "id=\"hold\" value=\"0.3\"", "hold", 0 },
         { "id=\"gate\" value=\"nan\"", "gate", 5 },
         { "id=\"gate\" value=\"inf\"", "gate", 100 },
+        // Exponents that overflowed JUCE's reading of a number (found by a fuzzer).
+        { "id=\"gate\" value=\"64E8466666666666666666\"", "gate", 100 },
+        { "id=\"gate\" value=\" -1.5e+0000123456789012\"", "gate", 5 },
+        { "id=\"swing\" value=\"7.e-99999999999\"", "swing", 50 },
     };
 
     for (const auto& c : cases)

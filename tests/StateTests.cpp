@@ -231,6 +231,10 @@ TEST (StateBlob, TextTheParserCannotTakeIsMadeSafe)
     restoreXml (proc, "<WexoArpeggio preset=\"A & B\"><PARAM id=\"gate\" value=\"72.0\"/>&<b>x&#x2;</b></WexoArpeggio>");
     EXPECT_EQ (plain (proc, "gate"), 72.0f);
     EXPECT_EQ (proc.getCurrentPresetName(), "A & B");
+
+    // Taking one processing instruction out must not join what stood around it into another.
+    restoreXml (proc, "<WexoArpeggio><<?a?>?b?>x<PARAM id=\"gate\" value=\"73.0\"/></WexoArpeggio>");
+    EXPECT_EQ (plain (proc, "gate"), 72.0f) << "a '<' with no tag name: refused";
 }
 
 // Found by the fuzzer: a repeated attribute was read once and written back as the other copy.
@@ -312,9 +316,11 @@ TEST (StateBlob, EachParameterTakesItsFirstParamChildOnly)
                       "<Other id=\"oct\" value=\"3\"/>"
                       "<Other id=\"rate\" value=\"1\"/><PARAM id=\"rate\" value=\"5\"/>"
                       "<PARAM id=\"nothing\" value=\"1\"/>"
+                      "<PARAM id=\"chord\" value=\"1e00000000000000000012345678901\"/>" // overflowed JUCE's reading
                       "</WexoArpeggio>");
 
     auto expected = moved;
+    expected["chord"] = 1;
     expected["gate"] = 10;
     expected["rate"] = 5;
     EXPECT_EQ (valuesOf (proc), expected);
@@ -351,9 +357,11 @@ TEST (StateBlob, StoredValuesAreBroughtIntoRange)
                       "<PARAM id=\"key\" value=\"NaN\"/>"
                       "<PARAM id=\"mode\" value=\"abc\"/>"
                       "<PARAM id=\"nothing\" value=\"1\"/>"
+                      "<PARAM id=\"chord\" value=\"1e00000000000000000012345678901\"/>" // overflowed JUCE's reading
                       "</WexoArpeggio>");
 
     auto expected = moved;
+    expected["chord"] = 1;
     expected["gate"] = 60;
     expected["swing"] = 50;
     expected["rate"] = 3;
