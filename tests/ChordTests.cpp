@@ -48,7 +48,7 @@ TEST (ChordRecognition, NamesTheLowestFittingRoot)
 
 TEST (ChordTypeName, GivesTheSuffixOrNothing)
 {
-    const char* expected[] = { "", "m", "dim", "aug", "sus2", "sus4", "7", "maj7", "m7", "m7\xe2\x99\xad" "5", "dim7", "m(maj7)", "5" };
+    const char* expected[] = { "", "m", "dim", "aug", "sus2", "sus4", "7", "maj7", "m7", "m7\u266d5", "dim7", "m(maj7)", "5" };
     for (int q = 0; q < 13; ++q)
         EXPECT_EQ (std::string (wexoarp::chordTypeName (q)), expected[q]) << q;
     EXPECT_EQ (std::string (wexoarp::chordTypeName (-1)), "");
