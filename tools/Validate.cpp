@@ -350,10 +350,8 @@ private:
     void parameterListCheck (Failures& f)
     {
         auto p = fresh (f);
-        if (p == nullptr)
-            return;
         std::vector<juce::AudioProcessorParameter*> hosted;
-        if (! hostedParams (*p, hosted, f))
+        if (p == nullptr || ! hostedParams (*p, hosted, f))
             return;
 
         const auto& all = p->getParameters();
@@ -400,10 +398,8 @@ private:
     void parameterCheck (size_t index, Failures& f)
     {
         auto p = fresh (f);
-        if (p == nullptr)
-            return;
         std::vector<juce::AudioProcessorParameter*> hosted;
-        if (! hostedParams (*p, hosted, f))
+        if (p == nullptr || ! hostedParams (*p, hosted, f))
             return;
         const auto& def = params()[index];
         auto* param = hosted[index];
