@@ -83,6 +83,7 @@ private:
     void applyParams();
     void beginBlock (juce::AudioBuffer<float>& buffer);
     juce::MidiBufferIterator runSamples (int numSamples, const juce::MidiBuffer& midi);
+    void skipSamples (int numSamples);
     void endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled);
     bool dormant() const;
     double nextThreshold() const;
