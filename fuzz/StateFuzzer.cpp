@@ -3,7 +3,7 @@
 // preset it carries, survives a round trip into a fresh instance, and the instance still plays.
 
 #include "FuzzSupport.h"
-#include "NoteLedger.h"
+#include "NoteTracker.h"
 
 namespace
 {
@@ -55,7 +55,7 @@ void expectRoundTrip (WexoArpeggioProcessor& proc)
 void expectItPlays (WexoArpeggioProcessor& proc)
 {
     proc.prepareToPlay (48000.0, 512);
-    NoteLedger ledger;
+    wexosupport::NoteTracker ledger;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> audio (2, 4096);
     for (int b = 0; b < 12; ++b)
