@@ -1,6 +1,8 @@
 // Loads the built .vst3 through JUCE's own VST3 hosting, headless, and checks what a
 // DAW sees: identity, buses, the parameter list, and sample-exact MIDI across the boundary.
 
+#include "PlayHead.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -37,17 +39,6 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, in
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
-
-struct StoppedHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (false);
-        return info;
-    }
-};
 
 juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& p, const juce::String& name)
 {
@@ -152,7 +143,7 @@ TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
-    StoppedHead head;
+    wexosupport::PlayHead head; // stopped, at 120 BPM, no position in beats
     p->setPlayHead (&head);
     p->enableAllBuses();
     p->prepareToPlay (48000.0, 512);
