@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "engine/BeatClock.h"
 #include "engine/Chords.h"
 
 #include <algorithm>
@@ -33,11 +34,7 @@ juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (bas
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     int certain = limit - s;
-    if (certain < 8)
-    {
-        certain = 0; // a short way: checking each sample costs less than working out the bulk
-    }
-    else if (threshold < std::numeric_limits<double>::infinity())
+    if (threshold < std::numeric_limits<double>::infinity())
     {
         const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
         const double room = (threshold - pos - step - rounding) / step;
@@ -47,15 +44,8 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
             certain = (int) room - 1; // room is positive here, so truncation is its floor
     }
 
-    // Unrolled so that the loop's own bookkeeping costs little next to the additions.
-    double p = pos;
-    for (int i = certain / 16; i > 0; --i)
-        for (int j = 0; j < 16; ++j)
-            p += step;
-    for (int i = certain % 16; i > 0; --i)
-        p += step;
+    double p = wexoarp::advanceBeats (pos, step, certain);
     s += certain;
-
     for (; s < limit && p < threshold; ++s)
         p += step;
 
