@@ -28,7 +28,6 @@ struct PerSampleOracle
         }
         p.endBlock (n, midi, event);
     }
-
 };
 
 namespace
