@@ -71,7 +71,7 @@ void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void WexoArpeggioProcessor::skipSamples (int numSamples)
 {
-    engine.beatPos += (double) numSamples * (engine.bpm / 60.0 / engine.sampleRate);
+    engine.beatPos = wexoarp::advanceBeats (engine.beatPos, engine.bpm / 60.0 / engine.sampleRate, numSamples);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
