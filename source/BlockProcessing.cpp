@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -23,6 +28,28 @@ bool isAllNotesOff (const juce::uint8* d, int size)
 {
     return size >= 3 && (d[0] & 0xf0) == 0xb0 && (d[1] == 123 || d[1] == 120);
 }
+
+// What juce::ScopedNoDenormals does, where the compiler sees it: on x86 two register moves
+// instead of two calls.
+#if JUCE_INTEL
+class NoDenormals
+{
+public:
+    NoDenormals() { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+    ~NoDenormals() { _mm_setcsr (saved); }
+    NoDenormals (const NoDenormals&) = delete;
+    NoDenormals& operator= (const NoDenormals&) = delete;
+
+private:
+    static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    const unsigned saved = _mm_getcsr();
+};
+#else
+using NoDenormals = juce::ScopedNoDenormals;
+#endif
+
+// Unlike MidiBuffer::isEmpty, seen by the compiler, which makes it one comparison.
+bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(); }
 
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
 
@@ -53,21 +80,27 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 }
 } // namespace
 
-void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+// At 32 or 64 samples a block, the calls between the steps of a block cost as much as the
+// steps themselves: everything the block calls in this file is inlined into it.
+[[gnu::flatten]] void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NoDenormals noDenormals;
     beginBlock (buffer);
     // Nothing plays and nothing is coming: no sample needs a visit, and the position will be
     // re-anchored (by the next start, or by the host) before anyone reads it.
-    const auto unhandled = midi.isEmpty() && dormant() ? midi.cend() : runSamples (buffer.getNumSamples(), midi);
+    const auto unhandled = isEmpty (midi) && dormant() ? midi.cend() : runSamples (buffer.getNumSamples(), midi);
     endBlock (buffer.getNumSamples(), midi, unhandled);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 {
-    buffer.clear();
+    // Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's
+    // cleared flag never saves the work, and its way there costs a third as much again.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        std::memset (buffer.getWritePointer (channel), 0, (size_t) buffer.getNumSamples() * sizeof (float));
     bypassFlushed = false;
-    applyParams();
+    if (! rawApplied || paramsMoved.load (std::memory_order_relaxed)) // seldom: see applyParams
+        applyParams();
 
     const bool wasPlaying = engine.hostPlaying;
     const bool playing = followHost();
@@ -123,7 +156,8 @@ void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, ju
     for (; unhandled != end; ++unhandled)
         handleLateInput (*unhandled);
 
-    outMidi.swapWith (midi);
+    if (! (isEmpty (outMidi) && isEmpty (midi))) // else the host already holds the empty output
+        outMidi.swapWith (midi);
     publishLiveStatus();
 }
 
