@@ -18,6 +18,10 @@ cp "$here/wexo_test_source.lua" "$here/wexo_test_logger.lua" "$HOME/.config/ardo
 export LV2_PATH="$HOME/.lv2"
 if [ "$format" = vst3 ]; then
     mkdir -p "$HOME/.vst3" && cp -r "$bundle" "$HOME/.vst3/"
+    # Ardour's scanner stamps its cache with whole seconds, and Ardour takes a cache that is
+    # older than the module, to the nanosecond, as stale: a bundle copied in the second of
+    # the scan would be skipped. The copy is dated two seconds back.
+    find "$HOME/.vst3" -exec touch -d "@$(( $(date +%s) - 2 ))" {} +
 else
     mkdir -p "$HOME/.lv2" && cp -r "$bundle" "$HOME/.lv2/"
 fi
