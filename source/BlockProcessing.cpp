@@ -96,8 +96,10 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 {
     // Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's
     // cleared flag never saves the work, and its way there costs a third as much again.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        std::memset (buffer.getWritePointer (channel), 0, (size_t) buffer.getNumSamples() * sizeof (float));
+    const auto bytes = (size_t) buffer.getNumSamples() * sizeof (float);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int channel = buffer.getNumChannels(); --channel >= 0;)
+        std::memset (channels[channel], 0, bytes);
     bypassFlushed = false;
     if (! rawApplied || paramsMoved.load (std::memory_order_relaxed)) // seldom: see applyParams
         applyParams();
