@@ -16,6 +16,7 @@ namespace
 {
 constexpr double beatEpsilon = 1e-9;
 constexpr double driftTolerance = 0.02; // beats of host drift absorbed without re-placing the grid
+constexpr double hostRounding = 1.0 / 256.0; // beats: a host this close only rounds its position
 constexpr double maxTempo = 1.0e5;      // BPM
 constexpr double maxBeats = 1.0e12;     // far beyond any song, well inside the grid's 64-bit step indices
 
@@ -86,10 +87,20 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     const NoDenormals noDenormals;
     beginBlock (buffer);
-    // Nothing plays and nothing is coming: no sample needs a visit, and the position will be
-    // re-anchored (by the next start, or by the host) before anyone reads it.
-    const auto unhandled = isEmpty (midi) && dormant() ? midi.cend() : runSamples (buffer.getNumSamples(), midi);
-    endBlock (buffer.getNumSamples(), midi, unhandled);
+    // Nothing plays and nothing is coming: no sample needs a visit. The clock still moves on,
+    // as a host that plays keeps it (within its rounding) rather than re-anchoring it.
+    const int n = buffer.getNumSamples();
+    auto unhandled = midi.cend();
+    if (isEmpty (midi) && dormant())
+        skipSamples (n);
+    else
+        unhandled = runSamples (n, midi);
+    endBlock (n, midi, unhandled);
+}
+
+void WexoArpeggioProcessor::skipSamples (int numSamples)
+{
+    engine.beatPos = wexoarp::advanceBeats (engine.beatPos, engine.bpm / 60.0 / engine.sampleRate, numSamples);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
@@ -144,7 +155,10 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
 
         // Nothing plays and nothing is coming (see processBlock).
         if (event == end && dormant())
+        {
+            skipSamples (numSamples - s);
             break;
+        }
     }
     return event;
 }
@@ -234,7 +248,12 @@ bool WexoArpeggioProcessor::followHost()
         return false;
     const double ppq = *hostPpq;
 
+    // Hosts report their position rounded (to 1/1920 beat, say). Taking every rounded value
+    // would shake the grid by a few samples, so a host that agrees this closely leaves the
+    // clock as it is.
     const double d = ppq - engine.beatPos;
+    if (engine.hostPlaying && std::abs (d) <= hostRounding)
+        return true;
     if (! engine.hostPlaying || std::abs (d) > driftTolerance)
         engine.resync = true;
 
