@@ -139,10 +139,17 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 // sample-by-sample walk computes. Returns the first input event that it did not handle.
 juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
 {
+    // Each input event is read from the buffer once (JUCE's iterator does not inline).
     auto event = midi.cbegin();
     const auto end = midi.cend();
     constexpr int none = std::numeric_limits<int>::max();
-    auto positionOf = [&] { return event != end ? (*event).samplePosition : none; };
+    juce::MidiMessageMetadata next;
+    auto positionOf = [&] {
+        if (event == end)
+            return none;
+        next = *event;
+        return next.samplePosition;
+    };
 
     const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
     int eventAt = positionOf();
@@ -156,7 +163,10 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
         for (; eventAt <= s; eventAt = positionOf())
-            handleInput (*event++, s);
+        {
+            handleInput (next, s);
+            ++event;
+        }
         earliestOff = releaseDue (s);
         fireStepIfDue (s);
         if (! engine.sounding.empty()) // the note a step has just started, if it did
