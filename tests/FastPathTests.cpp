@@ -3,6 +3,7 @@
 // random sessions.
 
 #include "Harness.h"
+#include "ParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,6 @@ struct PerSampleOracle
 
 namespace
 {
-const char* const ids[] = { "rate", "mode", "oct", "gate", "swing", "hold", "keyOn", "key", "scale", "chord" };
-
 std::vector<Ev> eventsOf (const juce::MidiBuffer& midi)
 {
     std::vector<Ev> out;
@@ -129,7 +128,7 @@ private:
     void step (int b)
     {
         if (chance (15))
-            setParam (ids[rng() % 10], (float) (rng() % 1001) / 1000.0f);
+            setParam (paramvalues::ids[rng() % std::size (paramvalues::ids)], (float) (rng() % 1001) / 1000.0f);
 
         const int n = pick ({ 0, 1, 7, 64, 333, 512, 1024, 4096 });
         moveTransport (n);
@@ -162,7 +161,7 @@ private:
     }
 
     std::mt19937 rng;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     WexoArpeggioProcessor fast, slow;
     double ppq = 0.0;
 };
