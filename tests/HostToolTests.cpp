@@ -2,6 +2,8 @@
 // the processor gives when driven directly with the same input, must not depend on the host's
 // block size while the transport is stopped, and must fail cleanly, writing nothing.
 
+#include "NoteTracker.h"
+#include "PlayHead.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -141,27 +143,12 @@ Run runTool (juce::StringArray args, const juce::String& home = {})
     return { (int) child.getExitCode(), text };
 }
 
-struct DirectHead final : juce::AudioPlayHead
-{
-    bool playing = true;
-    int64_t position = 0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setPpqPosition (playing ? (double) position / ppq : 0.0);
-        info.setIsPlaying (playing);
-        return info;
-    }
-};
-
 // The processor driven directly, as the render drives its host: blocks of 512 over the clip
 // and one bar, then, if notes still sound, the host's stop (the transport stops, or with the
 // transport already stopped, an all-notes-off).
 std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool controllers = false)
 {
-    DirectHead head;
+    wexosupport::PlayHead head;
     head.playing = playing;
     proc.setPlayHead (&head);
     proc.prepareToPlay (sampleRate, blockSize);
@@ -170,14 +157,14 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi;
     std::vector<Ev> out;
-    int sounding = 0;
+    wexosupport::NoteTracker sounding;
     auto block = [&] (int64_t start, int n) {
-        head.position = start;
+        head.moveTo (head.playing ? start : 0, sampleRate); // a stopped transport stays at the start
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, n);
         proc.processBlock (view, midi);
         for (const auto m : midi)
         {
-            sounding += m.getMessage().isNoteOn() ? 1 : m.getMessage().isNoteOff() ? -1 : 0;
+            sounding.feed (m.getMessage());
             out.push_back ({ start + m.samplePosition, m.getMessage() });
         }
     };
@@ -191,7 +178,7 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
             midi.addEvent (input[next].message, (int) (input[next].sample - start));
         block (start, n);
     }
-    if (sounding > 0)
+    if (! sounding.silent())
     {
         midi.clear();
         if (playing)

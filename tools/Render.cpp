@@ -4,8 +4,10 @@
 #include "Commands.h"
 #include "Contract.h"
 #include "MidiFileCheck.h"
+#include "NoteTracker.h"
 #include "OutsideXml.h"
 #include "PianoRoll.h"
+#include "PlayHead.h"
 #include "PluginHost.h"
 #include "SafeWrite.h"
 
@@ -17,36 +19,23 @@ namespace wexohost
 {
 namespace
 {
-// The host's transport over the clip. A stopped transport stays where it is, at the start.
-struct ClipPlayHead final : juce::AudioPlayHead
+// The host's transport over the clip at a sample. A stopped transport stays where it is, at the start.
+void placeHead (wexosupport::PlayHead& head, const TimeMap& map, double sampleRate, int64_t position)
 {
-    ClipPlayHead (const TimeMap& m, double rate, bool isPlaying) : map (m), sampleRate (rate), playing (isPlaying) {}
+    const auto at = head.playing ? position : 0;
+    const auto seconds = (double) at / sampleRate;
+    const auto beats = map.beatsAtSeconds (seconds);
+    const auto meter = map.meterAtBeats (beats);
+    int bar = 1;
 
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        const auto at = playing ? position : 0;
-        const auto seconds = (double) at / sampleRate;
-        const auto beats = map.beatsAtSeconds (seconds);
-        const auto meter = map.meterAtBeats (beats);
-        int bar = 1;
-
-        PositionInfo info;
-        info.setTimeInSamples (at);
-        info.setTimeInSeconds (seconds);
-        info.setBpm (map.bpmAtSeconds (seconds));
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator });
-        info.setPpqPosition (beats);
-        info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
-        info.setBarCount (bar - 1);
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    const TimeMap& map;
-    double sampleRate;
-    bool playing;
-    int64_t position = 0;
-};
+    head.timeInSamples = at;
+    head.timeInSeconds = seconds;
+    head.bpm = map.bpmAtSeconds (seconds);
+    head.timeSignature = juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator };
+    head.ppq = beats;
+    head.ppqOfLastBarStart = map.barStartAtBeats (beats, &bar);
+    head.barCount = bar - 1;
+}
 
 constexpr size_t maxMidiFileBytes = 64 << 20;
 constexpr double maxClipSeconds = 24.0 * 3600.0;
@@ -83,7 +72,7 @@ Clip readClip (const juce::MidiFile& file, const TimeMap& map, double sampleRate
     return clip;
 }
 
-void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Event>& out, NoteTracker& notes)
+void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Event>& out, wexosupport::NoteTracker& notes)
 {
     for (const auto meta : midi)
     {
@@ -439,18 +428,19 @@ Rendering renderClip (juce::AudioProcessor& processor,
                       const TimeMap& map,
                       const RenderSettings& settings)
 {
-    ClipPlayHead head (map, settings.sampleRate, settings.playing);
+    wexosupport::PlayHead head;
+    head.playing = settings.playing;
     processor.setPlayHead (&head);
 
     const auto channels = std::max (1, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
     juce::AudioBuffer<float> audio (channels, settings.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
-    NoteTracker sounding;
+    wexosupport::NoteTracker sounding;
     Rendering r;
 
     auto block = [&] (int64_t start, int n, auto&& addInput) {
-        head.position = start;
+        placeHead (head, map, settings.sampleRate, start);
         midi.clear();
         addInput();
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, n);
