@@ -4,9 +4,11 @@
 
 #include "Workloads.h"
 
+#include "PlayHead.h"
 #include "PluginProcessor.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace wexobench
@@ -14,24 +16,6 @@ namespace wexobench
 namespace
 {
 constexpr double tempo = 120.0;
-
-struct HostPlayHead final : juce::AudioPlayHead
-{
-    int64_t sample = 0;
-    double sampleRate = 48000.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (sample);
-        info.setTimeInSeconds ((double) sample / sampleRate);
-        info.setBpm (tempo);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition ((double) sample * tempo / 60.0 / sampleRate);
-        info.setIsPlaying (true);
-        return info;
-    }
-};
 
 // MIDI for one block, prepared before the measurement so that refilling the host's buffer
 // costs one copy.
@@ -47,9 +31,12 @@ struct Setup
 class BlockHost final : public Runner
 {
 public:
-    BlockHost (double sampleRate, int blockSize, Setup s) : setup (std::move (s)), n (blockSize)
+    BlockHost (double sampleRate, int blockSize, Setup s) : setup (std::move (s)), rate (sampleRate), n (blockSize)
     {
-        head.sampleRate = sampleRate;
+        head.playing = true;
+        head.bpm = tempo;
+        head.timeSignature = juce::AudioPlayHead::TimeSignature { 4, 4 };
+        head.moveTo (0, sampleRate);
         proc.setPlayHead (&head);
         proc.prepareToPlay (sampleRate, blockSize);
         for (const auto& [id, value] : setup.params)
@@ -75,7 +62,7 @@ public:
         for (const int note : setup.heldNotes)
             hostMidi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
         // A second of audio: the arpeggio is running and both MIDI buffers have grown.
-        for (int64_t s = 0; s < (int64_t) head.sampleRate; s += n)
+        for (int64_t s = 0; s < (int64_t) rate; s += n)
             runUnit();
     }
 
@@ -90,15 +77,16 @@ public:
 
         juce::AudioBuffer<float> view (pointers.data(), 2, n);
         proc.processBlock (view, hostMidi);
-        head.sample += n;
+        head.moveTo (*head.timeInSamples + n, rate);
         hostMidi.clear(); // the host has taken the output
     }
 
 private:
     Setup setup;
+    double rate;
     int n;
     WexoArpeggioProcessor proc;
-    HostPlayHead head;
+    wexosupport::PlayHead head;
     std::vector<float> channels;
     std::array<float*, 2> pointers {};
     juce::MidiBuffer hostMidi;
@@ -106,14 +94,10 @@ private:
     size_t next = 0;
 };
 
-// Every 4 samples a note change (the note struck 4 changes ago is released and a new one is
-// struck, so about four keys are down) and a controller 2 samples later. The stream repeats
-// every 36 changes; the cycle of blocks covers whole repeats so it joins up seamlessly.
-BlockInput denseStream (int blockSize)
+// Repeats a pattern of input that is `period` samples long over whole blocks, so that the
+// cycle of blocks joins up seamlessly. `at` gets each sample's position in the stream.
+BlockInput repeatingStream (int blockSize, int period, const std::function<void (juce::MidiBuffer&, int64_t at, int s)>& at)
 {
-    constexpr int spacing = 4, period = 36 * spacing;
-    auto note = [] (int64_t change) { return 48 + (int) ((change % 36 + 36) * 7 % 36); };
-
     int blocks = 1;
     while (((int64_t) blocks * blockSize) % period != 0)
         ++blocks;
@@ -121,20 +105,51 @@ BlockInput denseStream (int blockSize)
     BlockInput cycle ((size_t) blocks);
     for (int b = 0; b < blocks; ++b)
         for (int s = 0; s < blockSize; ++s)
-        {
-            const int64_t at = (int64_t) b * blockSize + s;
-            const int64_t change = at / spacing;
-            if (at % spacing == 0)
-            {
-                cycle[(size_t) b].addEvent (juce::MidiMessage::noteOff (1, note (change - 4)), s);
-                cycle[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, note (change), (juce::uint8) 90), s);
-            }
-            else if (at % spacing == 2)
-            {
-                cycle[(size_t) b].addEvent (juce::MidiMessage::controllerEvent (1, 1, note (change)), s);
-            }
-        }
+            at (cycle[(size_t) b], (int64_t) b * blockSize + s, s);
     return cycle;
+}
+
+// A player's busy hand: every 64 samples a key struck with a controller beside it (a mod
+// wheel), each key released 32 samples later.
+BlockInput denseStream (int blockSize)
+{
+    constexpr int spacing = 64, period = 12 * spacing;
+    auto note = [] (int64_t change) { return 60 + (int) (change * 7 % 12); };
+
+    return repeatingStream (blockSize, period, [&] (juce::MidiBuffer& block, int64_t at, int s) {
+        const int64_t change = at / spacing;
+        if (at % spacing == 0)
+        {
+            block.addEvent (juce::MidiMessage::noteOn (1, note (change), (juce::uint8) 90), s);
+            block.addEvent (juce::MidiMessage::controllerEvent (1, 1, (int) (change % 128)), s);
+        }
+        else if (at % spacing == spacing / 2)
+        {
+            block.addEvent (juce::MidiMessage::noteOff (1, note (change)), s);
+        }
+    });
+}
+
+// Far beyond what a player does: every 4 samples a note change (the note struck 4 changes ago
+// is released and a new one is struck, so about four keys are down) and a controller 2
+// samples later. The stream repeats every 36 changes.
+BlockInput floodStream (int blockSize)
+{
+    constexpr int spacing = 4, period = 36 * spacing;
+    auto note = [] (int64_t change) { return 48 + (int) ((change % 36 + 36) * 7 % 36); };
+
+    return repeatingStream (blockSize, period, [&] (juce::MidiBuffer& block, int64_t at, int s) {
+        const int64_t change = at / spacing;
+        if (at % spacing == 0)
+        {
+            block.addEvent (juce::MidiMessage::noteOff (1, note (change - 4)), s);
+            block.addEvent (juce::MidiMessage::noteOn (1, note (change), (juce::uint8) 90), s);
+        }
+        else if (at % spacing == 2)
+        {
+            block.addEvent (juce::MidiMessage::controllerEvent (1, 1, note (change)), s);
+        }
+    });
 }
 
 struct Kind
@@ -154,7 +169,8 @@ std::vector<Kind> kinds()
         { "idle", "idle (no notes)", {} },
         { "held4", "4 held, 1/16, 2 oct", { { { "rate", 3.0f }, { "oct", 2.0f } }, { 60, 64, 67, 71 }, {} } },
         { "held16", "16 held, 1/32, 4 oct, Casuale", { { { "rate", 5.0f }, { "oct", 4.0f }, { "mode", 4.0f } }, sixteen, {} } },
-        { "dense", "dense input (every 4 samples)", { {}, {}, denseStream } },
+        { "dense", "dense input (a key and a controller every 64 samples)", { {}, {}, denseStream } },
+        { "flood", "flood (a note change every 4 samples)", { {}, {}, floodStream } },
         { "key", "key mode, 1 note", { { { "keyOn", 1.0f } }, { 60 }, {} } },
     };
 }
@@ -167,15 +183,15 @@ std::vector<Workload> blockWorkloads()
         int block;
         const char* setting;
     };
-    static constexpr Audio settings[] = { { 48000.0, 512, "48 kHz / 512" }, { 44100.0, 64, "44.1 kHz / 64" } };
+    static constexpr Audio settings[] = { { 48000.0, 512, "48 kHz / 512" }, { 48000.0, 64, "48 kHz / 64" } };
 
     std::vector<Workload> list;
     for (const auto& a : settings)
         for (const auto& k : kinds())
             list.push_back ({ std::string (k.id) + "/" + std::to_string ((int) a.rate) + "/" + std::to_string (a.block),
                               k.label, a.setting, a.block, a.rate, "WexoArpeggioProcessor::processBlock(*",
-                              // Silencing the host's output channels: a fixed cost that every block pays.
-                              "juce::FloatVectorOperationsBase<float, int>::clear(",
+                              // Silencing the host's output channels (glibc's memset): a fixed cost that every block pays.
+                              "__memset",
                               [a, setup = k.setup] { return std::make_unique<BlockHost> (a.rate, a.block, setup); } });
     return list;
 }

@@ -1,7 +1,10 @@
 // Proves that the block callback never touches the heap once playback is prepared: every
-// allocation in this test binary goes through the counting operator new below.
+// allocation in this test binary goes through the counting operator new below, which counts
+// those of the thread that calls processBlock. JUCE's own threads (its timer thread, say)
+// may allocate at any moment; that is not the audio thread's doing.
 
 #include "Harness.h"
+#include "ParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +12,16 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <thread>
 
 namespace
 {
 std::atomic<long> allocations { 0 };
-std::atomic<bool> counting { false };
+thread_local bool counting = false;
 
 void* allocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -65,7 +69,7 @@ void setParam (WexoArpeggioProcessor& p, const char* id, float plain)
 TEST (RealTime, ProcessBlockNeverAllocatesWhilePlayingBusily)
 {
     WexoArpeggioProcessor proc;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     proc.setPlayHead (&head);
     proc.prepareToPlay (48000.0, 512);
 
@@ -82,16 +86,8 @@ TEST (RealTime, ProcessBlockNeverAllocatesWhilePlayingBusily)
         // Settings change every so often, as automation would.
         if (b % 97 == 0)
         {
-            setParam (proc, "rate", (float) (rng() % 6));
-            setParam (proc, "mode", (float) (rng() % 5));
-            setParam (proc, "oct", (float) (1 + rng() % 4));
-            setParam (proc, "gate", (float) (5 + rng() % 96));
-            setParam (proc, "swing", (float) (50 + rng() % 26));
-            setParam (proc, "hold", (float) (rng() % 2));
-            setParam (proc, "keyOn", (float) (rng() % 2));
-            setParam (proc, "key", (float) (rng() % 12));
-            setParam (proc, "scale", (float) (rng() % 3));
-            setParam (proc, "chord", (float) (rng() % 2));
+            for (auto* id : paramvalues::ids)
+                setParam (proc, id, paramvalues::legalValue (proc, id, rng()));
         }
 
         // The transport starts, loops and stops now and then.
@@ -134,4 +130,21 @@ TEST (RealTime, TheCounterSeesAllocations)
     counting = false;
     delete p;
     EXPECT_EQ (allocations.load(), 1);
+}
+
+TEST (RealTime, TheCounterIgnoresOtherThreads)
+{
+    // The thread is started before counting: starting it allocates on this thread.
+    std::atomic<bool> go { false };
+    std::thread other ([&go] {
+        while (! go)
+            std::this_thread::yield();
+        delete new int (4);
+    });
+    counting = true;
+    allocations = 0;
+    go = true;
+    other.join();
+    counting = false;
+    EXPECT_EQ (allocations.load(), 0);
 }

@@ -3,6 +3,8 @@
 // photographed with the server's own tools (ImageMagick's import) and clicked with xdotool.
 // Runs under its own Xvfb (see tests/CMakeLists.txt) and exits 0 when every check passes.
 
+#include "LoadedBinary.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
@@ -156,6 +158,8 @@ public:
         plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
         if (plugin == nullptr)
             return finish ("the plug-in did not load: " + error);
+        if (const auto others = wexohost::binariesNotFrom (WEXO_VST3_BUNDLE, "Wexo-Halcyra.so"); ! others.empty())
+            return finish ("loaded " + juce::String (others) + " instead of the binary of " WEXO_VST3_BUNDLE);
 
         for (auto* p : plugin->getParameters())
         {
