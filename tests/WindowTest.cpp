@@ -369,6 +369,13 @@ private:
         // Saved, and the prompt gone: the window shows again what lay under it.
         if (savedPreset().existsAsFile() && capture ("window_saved") && changedPixels (keyMode, shot, { 320, 170, 360, 250 }) < 20)
         {
+            // It holds the settings of the moment: key mode was switched on above.
+            bool keyModeSaved = false;
+            if (const auto xml = juce::XmlDocument::parse (savedPreset()))
+                for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                    keyModeSaved |= param->getStringAttribute ("id") == "keyOn" && param->getDoubleAttribute ("value") > 0.5;
+            check (keyModeSaved, "the saved preset has key mode on");
+
             std::cout << "typed \"" << savedName << "\" and Return: saved " << savedPreset().getFullPathName() << "\n";
             finish ({});
         }
