@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "AudioRender.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Contract.h"
@@ -93,6 +94,7 @@ struct Request
     Values values; // preset first, then --set on top
     std::optional<double> tempo;
     RenderSettings settings;
+    AudioRequest audio;
 };
 
 bool resolvePreset (const juce::String& name, Request& r, juce::String& error)
@@ -161,7 +163,9 @@ bool resolveSet (const juce::String& assignment, Request& r, juce::String& error
 bool parseRequest (const juce::StringArray& args, Request& r, juce::String& error)
 {
     Options o;
-    if (! parseOptions (args, { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" }, {}, o, error))
+    std::set<juce::String> names { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" };
+    names.insert (audioOptionNames().begin(), audioOptionNames().end());
+    if (! parseOptions (args, names, {}, o, error))
         return false;
 
     if (o.positional.size() != 2)
@@ -211,6 +215,8 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
     r.settings.playing = transport == "playing";
     if (o.has ("png"))
         r.png = cwd.getChildFile (o.value ("png"));
+    if (! parseAudioOptions (o, r.settings.sampleRate, r.audio, error))
+        return false;
 
     if (o.has ("preset") && ! resolvePreset (o.value ("preset"), r, error))
         return false;
@@ -218,7 +224,7 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
         if (! resolveSet (assignment, r, error))
             return false;
 
-    for (const auto& out : { r.output, r.png })
+    for (const auto& out : { r.output, r.png, r.audio.file })
     {
         if (out == juce::File())
             continue;
@@ -418,6 +424,9 @@ int runRender (const juce::StringArray& args)
     juce::MidiFile file;
     if (! readMidiFile (request.input, file, error))
         return fail (error);
+    GeneralMidiSynth synth;
+    if (request.audio.wanted() && ! synth.open (request.audio, request.settings.sampleRate, error))
+        return fail (error);
     const TimeMap map (file, request.tempo);
     const auto clip = readClip (file, map, request.settings.sampleRate);
 
@@ -474,6 +483,14 @@ int runRender (const juce::StringArray& args)
         files.push_back ({ request.png, png });
     }
 
+    if (request.audio.wanted())
+    {
+        juce::MemoryBlock audio;
+        if (! synth.render (rendering.output, rendering.endSample, audio, error))
+            return fail (error);
+        files.push_back ({ request.audio.file, audio });
+    }
+
     if (! writeAll (files, error))
         return fail (error);
 
@@ -490,6 +507,9 @@ int runRender (const juce::StringArray& args)
               << "first     " << firstNotes (rendering.output, map, sr, 8) << "\n";
     if (request.png != juce::File())
         std::cout << "roll      " << request.png.getFileName() << "\n";
+    if (request.audio.wanted())
+        std::cout << "audio     " << request.audio.file.getFileName() << ": General MIDI program " << request.audio.program << ", "
+                  << request.audio.soundFont.getFileName() << "\n";
     return 0;
 }
 } // namespace wexohost
