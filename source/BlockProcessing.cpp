@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "engine/BeatClock.h"
 #include "engine/Chords.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@ namespace
 {
 constexpr double beatEpsilon = 1e-9;
 constexpr double driftTolerance = 0.02; // beats of host drift absorbed without re-placing the grid
+constexpr double hostRounding = 1.0 / 256.0; // beats: a host this close only rounds its position
 constexpr double maxTempo = 1.0e5;      // BPM
 constexpr double maxBeats = 1.0e12;     // far beyond any song, well inside the grid's 64-bit step indices
 
@@ -32,11 +34,7 @@ juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (bas
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     int certain = limit - s;
-    if (certain < 8)
-    {
-        certain = 0; // a short way: checking each sample costs less than working out the bulk
-    }
-    else if (threshold < std::numeric_limits<double>::infinity())
+    if (threshold < std::numeric_limits<double>::infinity())
     {
         const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
         const double room = (threshold - pos - step - rounding) / step;
@@ -46,15 +44,8 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
             certain = (int) room - 1; // room is positive here, so truncation is its floor
     }
 
-    // Unrolled so that the loop's own bookkeeping costs little next to the additions.
-    double p = pos;
-    for (int i = certain / 16; i > 0; --i)
-        for (int j = 0; j < 16; ++j)
-            p += step;
-    for (int i = certain % 16; i > 0; --i)
-        p += step;
+    double p = wexoarp::advanceBeats (pos, step, certain);
     s += certain;
-
     for (; s < limit && p < threshold; ++s)
         p += step;
 
@@ -67,10 +58,20 @@ void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
     beginBlock (buffer);
-    // Nothing plays and nothing is coming: no sample needs a visit, and the position will be
-    // re-anchored (by the next start, or by the host) before anyone reads it.
-    const auto unhandled = midi.isEmpty() && dormant() ? midi.cend() : runSamples (buffer.getNumSamples(), midi);
-    endBlock (buffer.getNumSamples(), midi, unhandled);
+    // Nothing plays and nothing is coming: no sample needs a visit. The clock still moves on,
+    // as a host that plays keeps it (within its rounding) rather than re-anchoring it.
+    const int n = buffer.getNumSamples();
+    auto unhandled = midi.cend();
+    if (midi.isEmpty() && dormant())
+        skipSamples (n);
+    else
+        unhandled = runSamples (n, midi);
+    endBlock (n, midi, unhandled);
+}
+
+void WexoArpeggioProcessor::skipSamples (int numSamples)
+{
+    engine.beatPos += (double) numSamples * (engine.bpm / 60.0 / engine.sampleRate);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
@@ -119,7 +120,10 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
 
         // Nothing plays and nothing is coming (see processBlock).
         if (event == end && dormant())
+        {
+            skipSamples (numSamples - s);
             break;
+        }
     }
     return event;
 }
@@ -208,7 +212,12 @@ bool WexoArpeggioProcessor::followHost()
         return false;
     const double ppq = *hostPpq;
 
+    // Hosts report their position rounded (to 1/1920 beat, say). Taking every rounded value
+    // would shake the grid by a few samples, so a host that agrees this closely leaves the
+    // clock as it is.
     const double d = ppq - engine.beatPos;
+    if (engine.hostPlaying && std::abs (d) <= hostRounding)
+        return true;
     if (! engine.hostPlaying || std::abs (d) > driftTolerance)
         engine.resync = true;
 

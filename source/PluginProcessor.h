@@ -37,10 +37,6 @@ public:
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
 
-    // XML from outside (a host's stored state, a preset file) as UTF-8 bytes, parsed so that
-    // JUCE's parser and value trees are safe on whatever it holds (State.cpp says how).
-    static std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* utf8, size_t size);
-
     // Presets. All run on the message thread.
     static const juce::StringArray& factoryNames();
     void loadFactory (int index);
@@ -83,6 +79,7 @@ private:
     void applyParams();
     void beginBlock (juce::AudioBuffer<float>& buffer);
     juce::MidiBufferIterator runSamples (int numSamples, const juce::MidiBuffer& midi);
+    void skipSamples (int numSamples);
     void endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled);
     bool dormant() const;
     double nextThreshold() const;

@@ -158,9 +158,16 @@ private:
         }
 
         ASSERT_EQ (eventsOf (inFast), eventsOf (inSlow)) << "block " << b << " of " << n << " samples";
-        // While nothing plays the position is left to be re-anchored by the next start.
+        // While nothing plays the clock moves on by one multiplication rather than a sum per
+        // sample: nearly the same, and handed to the walk so that later blocks compare exactly.
         SCOPED_TRACE (testing::Message() << "block " << b << " of " << n << (bypassed ? " bypassed" : ""));
-        expectSameEngine (fast.engine, slow.engine, ! wasDormant && ! PerSampleOracle::dormant (fast));
+        const bool skipped = wasDormant || PerSampleOracle::dormant (fast);
+        expectSameEngine (fast.engine, slow.engine, ! skipped);
+        if (skipped)
+        {
+            EXPECT_NEAR (fast.engine.beatPos, slow.engine.beatPos, 1e-9);
+            slow.engine.beatPos = fast.engine.beatPos;
+        }
         EXPECT_EQ (fast.liveStep.load(), slow.liveStep.load());
         EXPECT_EQ (fast.liveRoot.load(), slow.liveRoot.load());
         EXPECT_EQ (fast.liveActive.load(), slow.liveActive.load());

@@ -93,7 +93,11 @@ public:
     std::vector<Ev> block (int numSamples, const std::vector<Ev>& input = {}, bool bypassed = false)
     {
         if (followTransport)
+        {
             head.ppq = ppqAtZero + (double) now * head.bpm.value_or (120.0) / 60.0 / sampleRate();
+            if (reportedPpq)
+                head.ppq = reportedPpq (*head.ppq);
+        }
 
         hostMidi.clear();
         for (const auto& e : input)
@@ -136,6 +140,7 @@ public:
     WexoArpeggioProcessor proc;
     TestPlayHead head;
     int blockSize;
+    std::function<double (double)> reportedPpq; // what the host makes of its exact position, e.g. rounds it
     int64_t now = 0;
 
 private:

@@ -94,7 +94,7 @@ protected:
     }
 };
 
-TEST_F (Vst3Host, ScanShowsTheIdentity)
+TEST_F (Vst3Host, ScanShowsTheIdentityAndTheInstanceItsBuses)
 {
     const auto desc = describe();
     ASSERT_NE (desc, nullptr);
@@ -104,8 +104,16 @@ TEST_F (Vst3Host, ScanShowsTheIdentity)
     EXPECT_EQ (desc->pluginFormatName, "VST3");
     EXPECT_TRUE (desc->isInstrument);
     EXPECT_EQ (desc->category, "Instrument|Generator");
-    EXPECT_EQ (desc->numInputChannels, 0);
-    EXPECT_EQ (desc->numOutputChannels, 2);
+
+    // The buses are read from the loaded instance: a host that scans from the bundle's
+    // moduleinfo.json (JUCE 8's does) learns no channel counts from the scan.
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getBusCount (true), 0);
+    ASSERT_EQ (p->getBusCount (false), 1);
+    EXPECT_EQ (p->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (p->getBus (false, 0)->isEnabledByDefault());
 }
 
 TEST_F (Vst3Host, ListsTheTenParametersInOrderThenTheHostsBypass)
@@ -163,9 +171,13 @@ TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
     {
         if (e.message.isPitchWheel())
         {
-            // Over VST3 a bend travels as a controller parameter; JUCE's host puts such changes at
-            // the start of their block, so only the block is exact here.
+            // Over VST3 a bend travels as a controller parameter. JUCE's host up to 8.0.3 puts
+            // such changes at the start of their block; from 8.0.4 it keeps their position.
+           #if JUCE_VERSION >= 0x080004
+            EXPECT_EQ (e.sample, 1200);
+           #else
             EXPECT_EQ (e.sample, 1024);
+           #endif
             EXPECT_EQ (e.message.getPitchWheelValue(), 9000);
         }
         else if (e.message.isNoteOn())

@@ -6,6 +6,7 @@
 #include "Contract.h"
 #include "PianoRoll.h"
 #include "PluginHost.h"
+#include "SafeWrite.h"
 
 #include <iostream>
 
@@ -294,32 +295,6 @@ juce::MidiFile outputFile (const std::vector<Event>& output, const TimeMap& map,
     return file;
 }
 
-// Writes every file to a temporary first, so an error leaves no file half written.
-bool writeAll (const std::vector<std::pair<juce::File, juce::MemoryBlock>>& files, juce::String& error)
-{
-    std::vector<std::unique_ptr<juce::TemporaryFile>> temps;
-    for (const auto& [target, data] : files)
-    {
-        temps.push_back (std::make_unique<juce::TemporaryFile> (target));
-        if (! temps.back()->getFile().replaceWithData (data.getData(), data.getSize()))
-        {
-            error = "cannot write " + target.getFullPathName();
-            return false;
-        }
-    }
-    for (size_t i = 0; i < temps.size(); ++i)
-    {
-        if (! temps[i]->overwriteTargetFileWithTemporary())
-        {
-            error = "cannot write " + files[i].first.getFullPathName();
-            for (size_t j = 0; j < i; ++j)
-                files[j].first.deleteFile();
-            return false;
-        }
-    }
-    return true;
-}
-
 juce::String firstNotes (const std::vector<Event>& events, const TimeMap& map, double sampleRate, int count)
 {
     juce::StringArray shown;
@@ -465,7 +440,9 @@ int runRender (const juce::StringArray& args)
         juce::MemoryOutputStream out (midiData, false);
         outputFile (rendering.output, map, request.settings.sampleRate, clip.endTick, trackName).writeTo (out, 1);
     }
-    std::vector<std::pair<juce::File, juce::MemoryBlock>> files { { request.output, midiData } };
+    SafeWrite write;
+    if (! write.stage (request.output, midiData, error))
+        return fail (error);
 
     if (request.png != juce::File())
     {
@@ -480,7 +457,8 @@ int runRender (const juce::StringArray& args)
         if (! juce::PNGImageFormat().writeImageToStream (image, out))
             return fail ("cannot draw the piano roll");
         out.flush();
-        files.push_back ({ request.png, png });
+        if (! write.stage (request.png, png, error))
+            return fail (error);
     }
 
     if (request.audio.wanted())
@@ -488,10 +466,11 @@ int runRender (const juce::StringArray& args)
         juce::MemoryBlock audio;
         if (! synth.render (rendering.output, rendering.endSample, audio, error))
             return fail (error);
-        files.push_back ({ request.audio.file, audio });
+        if (! write.stage (request.audio.file, audio, error))
+            return fail (error);
     }
 
-    if (! writeAll (files, error))
+    if (! write.commit (error))
         return fail (error);
 
     const auto& d = host.description();
