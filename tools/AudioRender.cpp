@@ -17,7 +17,8 @@ constexpr int bitsPerSample = 24;
 constexpr float peakLevel = 0.891f; // -1 dBFS: room for a player's resampling
 constexpr double longestTailSeconds = 30.0; // a release that never ends (a SoundFont's loop) stops here
 constexpr double afterSilenceSeconds = 0.05;
-constexpr int chunk = 4096; // samples rendered at a time while waiting for the release to end
+constexpr double longestAudioSeconds = 20.0 * 60.0; // the encoded file is held in memory until written
+constexpr int chunk = 4096;
 
 // FluidSynth reports through a global log; its errors are kept for our own message, and its
 // warnings and chatter (about the SoundFont's contents, for instance) stay quiet.
@@ -47,27 +48,6 @@ std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
     return nullptr;
 }
 
-bool encode (const juce::AudioBuffer<float>& audio, double sampleRate, juce::AudioFormat& format, juce::MemoryBlock& encoded, juce::String& error)
-{
-    encoded.reset();
-    auto stream = std::make_unique<juce::MemoryOutputStream> (encoded, false);
-    // No metadata: nothing that changes from one run to the next goes into the file.
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
-    if (writer == nullptr)
-    {
-        error = "cannot encode " + format.getFormatName() + " at " + juce::String (sampleRate) + " Hz";
-        return false;
-    }
-    stream.release(); // the writer owns it now
-    if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-    {
-        error = "cannot encode the audio as " + format.getFormatName();
-        return false;
-    }
-    writer.reset(); // completes the header
-    return true;
-}
 } // namespace
 
 struct GeneralMidiSynth::Fluid
@@ -82,6 +62,7 @@ struct GeneralMidiSynth::Fluid
 
     fluid_settings_t* settings = nullptr;
     fluid_synth_t* synth = nullptr;
+    int font = FLUID_FAILED;
 };
 
 juce::File defaultSoundFont() { return juce::File ("/usr/share/sounds/sf2/FluidR3_GM.sf2"); }
@@ -212,47 +193,50 @@ bool GeneralMidiSynth::open (const AudioRequest& r, double rate, juce::String& e
     }
 
     lastFluidError().clear();
-    const auto id = fluid_synth_sfload (fluid->synth, name.toRawUTF8(), 0);
-    if (id == FLUID_FAILED)
+    fluid->font = fluid_synth_sfload (fluid->synth, name.toRawUTF8(), 0);
+    if (fluid->font == FLUID_FAILED)
     {
         const auto& why = lastFluidError();
         error = "cannot load SoundFont " + name + (why.isNotEmpty() && ! why.startsWith ("Failed to load") ? ": " + why : juce::String());
         return false;
     }
 
+    return reset (error);
+}
+
+bool GeneralMidiSynth::reset (juce::String& error)
+{
+    // Each pass starts from the same state, so that both passes play the same samples.
+    fluid_synth_system_reset (fluid->synth);
+
     // One instrument on all sixteen channels, channel 10 too: what is heard is the arpeggio,
     // whichever channel its input came on.
     for (int ch = 0; ch < channels; ++ch)
     {
         fluid_synth_set_channel_type (fluid->synth, ch, CHANNEL_TYPE_MELODIC);
-        if (fluid_synth_program_select (fluid->synth, ch, id, 0, r.program) != FLUID_OK)
+        if (fluid_synth_program_select (fluid->synth, ch, fluid->font, 0, request.program) != FLUID_OK)
         {
-            error = "SoundFont " + name + " has no instrument for program " + juce::String (r.program) + " in bank 0";
+            error = "SoundFont " + request.soundFont.getFullPathName() + " has no instrument for program " + juce::String (request.program)
+                    + " in bank 0";
             return false;
         }
     }
     return true;
 }
 
-bool GeneralMidiSynth::render (const std::vector<Event>& input, int64_t endSample, juce::MemoryBlock& encoded, juce::String& error)
+void GeneralMidiSynth::perform (const std::vector<Event>& events, int64_t endSample, const Take& take)
 {
-    jassert (fluid != nullptr && fluid->synth != nullptr);
     auto* synth = fluid->synth;
-    const auto format = formatFor (request.file);
-
-    auto events = input;
-    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.sample < b.sample; });
-
-    std::vector<float> left, right;
+    std::vector<float> left (chunk), right (chunk);
     int64_t at = 0;
     auto play = [&] (int64_t until) {
-        if (until <= at)
-            return;
-        const auto n = (size_t) (until - at);
-        left.resize ((size_t) at + n);
-        right.resize ((size_t) at + n);
-        fluid_synth_write_float (synth, (int) n, left.data() + at, 0, 1, right.data() + at, 0, 1);
-        at = until;
+        while (at < until)
+        {
+            const auto n = (int) std::min<int64_t> (chunk, until - at);
+            fluid_synth_write_float (synth, n, left.data(), 0, 1, right.data(), 0, 1);
+            take (left.data(), right.data(), n);
+            at += n;
+        }
     };
 
     for (const auto& e : events)
@@ -292,19 +276,68 @@ bool GeneralMidiSynth::render (const std::vector<Event>& input, int64_t endSampl
     const auto longest = at + (int64_t) (longestTailSeconds * sampleRate);
     while (fluid_synth_get_active_voice_count (synth) > 0 && at < longest)
         play (std::min (longest, at + chunk));
-    play (at + (int64_t) (afterSilenceSeconds * sampleRate));
+    // Ends on a whole block of the synth's own: it keeps what is left of a block for the next
+    // call, and the next pass must start on a block's start, as the first did.
+    const auto block = (int64_t) fluid_synth_get_internal_bufsize (synth);
+    const auto end = at + (int64_t) (afterSilenceSeconds * sampleRate);
+    play ((end + block - 1) / block * block);
+}
 
+bool GeneralMidiSynth::render (const std::vector<Event>& input, int64_t endSample, juce::MemoryBlock& encoded, juce::String& error)
+{
+    jassert (fluid != nullptr && fluid->synth != nullptr);
+    auto events = input;
+    std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.sample < b.sample; });
+    const auto last = std::max (endSample, events.empty() ? int64_t (0) : events.back().sample);
+    if ((double) last / sampleRate > longestAudioSeconds)
+    {
+        error = "--audio renders up to " + juce::String (longestAudioSeconds / 60.0, 0) + " minutes, and this render lasts "
+                + juce::String ((double) last / sampleRate / 60.0, 1) + " minutes";
+        return false;
+    }
+
+    // Twice through the synth: once for the peak, once into the file, so that the samples
+    // never have to be held in memory.
     float peak = 0.0f;
-    for (size_t i = 0; i < left.size(); ++i)
-        peak = std::max ({ peak, std::abs (left[i]), std::abs (right[i]) });
+    if (! reset (error))
+        return false;
+    perform (events, endSample, [&] (const float* l, const float* r, int n) {
+        for (int i = 0; i < n; ++i)
+            peak = std::max ({ peak, std::abs (l[i]), std::abs (r[i]) });
+    });
     const auto gain = peak > 0.0f ? peakLevel / peak : 1.0f;
 
-    juce::AudioBuffer<float> audio (2, (int) left.size());
-    for (int i = 0; i < audio.getNumSamples(); ++i)
+    encoded.reset();
+    const auto format = formatFor (request.file);
+    auto stream = std::make_unique<juce::MemoryOutputStream> (encoded, false);
+    // No metadata: nothing that changes from one run to the next goes into the file.
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
+    if (writer == nullptr)
     {
-        audio.setSample (0, i, left[(size_t) i] * gain);
-        audio.setSample (1, i, right[(size_t) i] * gain);
+        error = "cannot encode " + format->getFormatName() + " at " + juce::String (sampleRate) + " Hz";
+        return false;
     }
-    return encode (audio, sampleRate, *format, encoded, error);
+    stream.release(); // the writer owns it now
+
+    if (! reset (error))
+        return false;
+    std::vector<float> left (chunk), right (chunk);
+    bool written = true;
+    perform (events, endSample, [&] (const float* l, const float* r, int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = l[i] * gain;
+            right[(size_t) i] = r[i] * gain;
+        }
+        const float* both[] = { left.data(), right.data() };
+        written = written && writer->writeFromFloatArrays (both, 2, n);
+    });
+    writer.reset(); // completes the header
+    if (! written)
+    {
+        error = "cannot encode the audio as " + format->getFormatName();
+        return false;
+    }
+    return true;
 }
 } // namespace wexohost

@@ -9,6 +9,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -54,6 +55,12 @@ public:
     bool render (const std::vector<Event>& events, int64_t endSample, juce::MemoryBlock& encoded, juce::String& error);
 
 private:
+    // Stereo samples as they are made, a chunk at a time.
+    using Take = std::function<void (const float* left, const float* right, int count)>;
+
+    bool reset (juce::String& error);
+    void perform (const std::vector<Event>& events, int64_t endSample, const Take& take);
+
     struct Fluid;
     std::unique_ptr<Fluid> fluid;
     AudioRequest request;
