@@ -260,6 +260,8 @@ TEST (AudioRender, FailsCleanlyAndWritesNothing)
         { { "--soundfont", text.getFullPathName() }, 2, "--soundfont only works with --audio" },
         { { "--audio", wav, "--sample-rate", "192000" }, 2, "--audio renders at 8000 to 96000 Hz" },
         { { "--audio", (tmp / "no/such/folder/out.wav").getFullPathName() }, 2, "its folder does not exist" },
+        { { "--audio", mid.getFullPathName() }, 2, "--audio writes .wav or .flac" },
+        { { "--audio", wav, "--png", wav }, 2, "is already another output" },
     };
     std::vector<Bad> all = bad;
     // Root reads any file whatever its permissions.

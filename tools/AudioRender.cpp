@@ -201,7 +201,11 @@ bool GeneralMidiSynth::open (const AudioRequest& r, double rate, juce::String& e
         return false;
     }
 
-    return reset (error);
+    if (! reset (error))
+        return false;
+    if (auto* preset = fluid_synth_get_channel_preset (fluid->synth, 0))
+        instrument = juce::String::fromUTF8 (fluid_preset_get_name (preset)).trim();
+    return true;
 }
 
 bool GeneralMidiSynth::reset (juce::String& error)

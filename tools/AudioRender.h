@@ -54,6 +54,9 @@ public:
     // release has died away, peak-normalised, and encodes them in the request's file format.
     bool render (const std::vector<Event>& events, int64_t endSample, juce::MemoryBlock& encoded, juce::String& error);
 
+    // The SoundFont's name for the program, once open.
+    juce::String instrumentName() const { return instrument; }
+
 private:
     // Stereo samples as they are made, a chunk at a time.
     using Take = std::function<void (const float* left, const float* right, int count)>;
@@ -65,5 +68,6 @@ private:
     std::unique_ptr<Fluid> fluid;
     AudioRequest request;
     double sampleRate = 48000.0;
+    juce::String instrument;
 };
 } // namespace wexohost

@@ -225,6 +225,11 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
         if (! resolveSet (assignment, r, error))
             return false;
 
+    if (r.audio.wanted() && (r.audio.file == r.output || r.audio.file == r.png))
+    {
+        error = "--audio " + r.audio.file.getFullPathName() + " is already another output of the render";
+        return false;
+    }
     for (const auto& out : { r.output, r.png, r.audio.file })
     {
         if (out == juce::File())
@@ -488,7 +493,7 @@ int runRender (const juce::StringArray& args)
         std::cout << "roll      " << request.png.getFileName() << "\n";
     if (request.audio.wanted())
         std::cout << "audio     " << request.audio.file.getFileName() << ": General MIDI program " << request.audio.program << ", "
-                  << request.audio.soundFont.getFileName() << "\n";
+                  << synth.instrumentName().quoted() << " from " << request.audio.soundFont.getFileName() << "\n";
     return 0;
 }
 } // namespace wexohost
