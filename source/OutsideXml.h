@@ -29,9 +29,9 @@ std::unique_ptr<juce::XmlElement> parse (const void* utf8, size_t size);
 // otherwise UTF-8 after an optional byte order mark.
 std::unique_ptr<juce::XmlElement> parseFileBytes (const void* data, size_t size);
 
-// A regular file (never a pipe, a device or a folder, also through a link) of at most
-// maxBytes, read whole; false with the reason otherwise.
-bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& why);
+// A file from outside, read whole when it is a regular file (never a pipe, a device or a
+// folder, also through a link) of at most `limit` bytes; false with the reason otherwise.
+bool readFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& why);
 
 // readFile, then parseFileBytes; nothing, with the reason, if either fails.
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String& why);

@@ -103,6 +103,19 @@ void prepareForRestore (juce::ValueTree& tree, juce::AudioProcessorValueTreeStat
             if (auto* raw = apvts.getRawParameterValue (param->paramID))
                 keepOneChildPerParameter (tree, param->paramID, raw->load());
 }
+
+// JUCE's parameter state passes a restored value on only where it differs from the plain value
+// it holds; a switch keeps whatever in-between value the host gave it (0.4 reads as off), so
+// after a restore to off the host would still see 0.4. Each parameter is given exactly the
+// value it now holds.
+void settleHostValues (juce::AudioProcessorValueTreeState& apvts, const juce::Array<juce::AudioProcessorParameter*>& params)
+{
+    for (auto* p : params)
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (auto* raw = apvts.getRawParameterValue (param->paramID))
+                if (const auto restored = param->convertTo0to1 (raw->load()); param->getValue() != restored)
+                    param->setValueNotifyingHost (restored);
+}
 } // namespace
 
 void WexoArpeggioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -135,4 +148,5 @@ void WexoArpeggioProcessor::setStateInformation (const void* data, int sizeInByt
     // The name first, so anything that reacts to the parameter changes already sees it.
     setCurrentPresetName (name);
     apvts.replaceState (tree);
+    settleHostValues (apvts, getParameters());
 }

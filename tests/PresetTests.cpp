@@ -139,6 +139,24 @@ TEST (FactoryPresets, ALoadClearsWhatThePreviousOneSet)
     EXPECT_EQ (proc.getCurrentPresetName(), "Sedicesimi dritti");
 }
 
+// Loaded over host values between two legal ones (a switch at 0.4 reads as off), every
+// parameter ends at exactly the preset's value, as the host sees it too.
+TEST (FactoryPresets, EveryHostValueEqualsTheLoadedValue)
+{
+    WexoArpeggioProcessor proc;
+    for (int index : { 0, 7, 9 })
+    {
+        for (auto* p : proc.getParameters())
+            p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.3957f : 0.6043f);
+        proc.loadFactory (index);
+        for (auto* id : ids)
+        {
+            auto* param = proc.apvts.getParameter (id);
+            EXPECT_FLOAT_EQ (param->getValue(), param->convertTo0to1 (plain (proc, id))) << index << " " << id;
+        }
+    }
+}
+
 TEST (FactoryPresets, IndexOutsideTheTableChangesNothing)
 {
     for (const int index : { -1, 12, 1000, std::numeric_limits<int>::min() })

@@ -382,3 +382,28 @@ TEST (StateBlob, RestoredRootAttributesAreWrittenBack)
     EXPECT_EQ (xml->getStringAttribute ("extra"), "1");
     EXPECT_EQ (xml->getNumChildElements(), 10);
 }
+
+// A host may leave any parameter between two legal values (a switch at 0.4 reads as off). After
+// a restore each host value is exactly the restored one, also where the plain value did not
+// change, or the host shows and automates from a value the plug-in does not have.
+TEST (StateBlob, EveryHostValueEqualsTheRestoredValue)
+{
+    for (const auto* stored : { &defaults, &moved })
+    {
+        WexoArpeggioProcessor source;
+        setAll (source, *stored);
+        const auto block = stateOf (source);
+
+        WexoArpeggioProcessor target;
+        setAll (target, *stored);
+        for (auto* p : target.getParameters())
+            p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.3957f : 0.6043f);
+
+        restore (target, block);
+        for (auto* id : ids)
+        {
+            auto* param = target.apvts.getParameter (id);
+            EXPECT_FLOAT_EQ (param->getValue(), param->convertTo0to1 (stored->at (id))) << id;
+        }
+    }
+}

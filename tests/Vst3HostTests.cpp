@@ -1,6 +1,9 @@
 // Loads the built .vst3 through JUCE's own VST3 hosting, headless, and checks what a
 // DAW sees: identity, buses, the parameter list, and sample-exact MIDI across the boundary.
 
+#include "LoadedBinary.h"
+#include "PlayHead.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -35,19 +38,11 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, in
     juce::String error;
     auto instance = format.createInstanceFromDescription (*desc, sampleRate, blockSize, error);
     EXPECT_TRUE (error.isEmpty()) << error;
+    // The bundle asked for, not a copy found elsewhere by the plug-in's identity.
+    const auto others = wexohost::binariesNotFrom (bundlePath().toStdString(), "Wexo-Halcyra.so");
+    EXPECT_TRUE (others.empty()) << "loaded " << others << " instead of " << bundlePath();
     return instance;
 }
-
-struct StoppedHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (false);
-        return info;
-    }
-};
 
 juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& p, const juce::String& name)
 {
@@ -152,7 +147,7 @@ TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
-    StoppedHead head;
+    wexosupport::PlayHead head; // stopped, at 120 BPM, no position in beats
     p->setPlayHead (&head);
     p->enableAllBuses();
     p->prepareToPlay (48000.0, 512);
@@ -263,6 +258,26 @@ TEST_F (Vst3Host, StateWrittenThroughTheHostRestoresInAFreshInstance)
         EXPECT_FLOAT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue())
             << second->getParameters()[i]->getName (100);
     EXPECT_EQ (findParam (*second, "Gate")->getText (findParam (*second, "Gate")->getValue(), 100), "25%");
+}
+
+// A host that left a switch between off and on (0.4 reads as off) sees exactly the restored
+// value afterwards, also when the restored value is the one the switch already read as.
+TEST_F (Vst3Host, HostValuesEqualTheRestoredValuesAfterARestore)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock atDefaults;
+    instance->getStateInformation (atDefaults);
+
+    for (int i = 0; i < 10; ++i)
+        instance->getParameters()[i]->setValueNotifyingHost (0.3957f);
+    instance->setStateInformation (atDefaults.getData(), (int) atDefaults.getSize());
+
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* param = instance->getParameters()[i];
+        EXPECT_FLOAT_EQ (param->getValue(), param->getDefaultValue()) << param->getName (100);
+    }
 }
 
 TEST_F (Vst3Host, PresetNameTravelsInTheComponentState)
