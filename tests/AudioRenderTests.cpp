@@ -167,8 +167,9 @@ TEST_P (AudioOnsets, StartWhereThePlugInsNotesStartAndNotBefore)
         EXPECT_NE (near, starts.end()) << "an onset at " << h << " s where no note starts";
     }
 
-    // Silence, to the sample, before the first note; the end after the last release.
-    const auto first = (int) std::floor (starts.front() * audio.sampleRate);
+    // Silence, to the sample, before the first note (less a millisecond: the output file's ticks
+    // round the note's sample); the end after the last release.
+    const auto first = (int) std::floor ((starts.front() - 0.001) * audio.sampleRate);
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (audio.samples.getMagnitude (ch, 0, first), 0.0f);
     const auto n = audio.samples.getNumSamples();
