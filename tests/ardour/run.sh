@@ -18,6 +18,9 @@ cp "$here/wexo_test_source.lua" "$here/wexo_test_logger.lua" "$HOME/.config/ardo
 export LV2_PATH="$HOME/.lv2"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 cp -r "$bundle" "$HOME/.$format/"
+# Ardour trusts its scanner's cache only when the cache is newer than the plug-in to the
+# second, which a quick scan right after the copy may not be.
+find "$HOME/.$format" -exec touch -d '2020-01-01' {} +
 
 # Ardour's first start writes its configuration and notes the VST3 as not yet scanned; its
 # scanner then indexes it, and the next start lists it.
