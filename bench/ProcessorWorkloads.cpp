@@ -4,6 +4,7 @@
 
 #include "Workloads.h"
 
+#include "PlayHead.h"
 #include "PluginProcessor.h"
 
 #include <array>
@@ -15,24 +16,6 @@ namespace wexobench
 namespace
 {
 constexpr double tempo = 120.0;
-
-struct HostPlayHead final : juce::AudioPlayHead
-{
-    int64_t sample = 0;
-    double sampleRate = 48000.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSamples (sample);
-        info.setTimeInSeconds ((double) sample / sampleRate);
-        info.setBpm (tempo);
-        info.setTimeSignature (TimeSignature { 4, 4 });
-        info.setPpqPosition ((double) sample * tempo / 60.0 / sampleRate);
-        info.setIsPlaying (true);
-        return info;
-    }
-};
 
 // MIDI for one block, prepared before the measurement so that refilling the host's buffer
 // costs one copy.
@@ -48,9 +31,12 @@ struct Setup
 class BlockHost final : public Runner
 {
 public:
-    BlockHost (double sampleRate, int blockSize, Setup s) : setup (std::move (s)), n (blockSize)
+    BlockHost (double sampleRate, int blockSize, Setup s) : setup (std::move (s)), rate (sampleRate), n (blockSize)
     {
-        head.sampleRate = sampleRate;
+        head.playing = true;
+        head.bpm = tempo;
+        head.timeSignature = juce::AudioPlayHead::TimeSignature { 4, 4 };
+        head.moveTo (0, sampleRate);
         proc.setPlayHead (&head);
         proc.prepareToPlay (sampleRate, blockSize);
         for (const auto& [id, value] : setup.params)
@@ -76,7 +62,7 @@ public:
         for (const int note : setup.heldNotes)
             hostMidi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
         // A second of audio: the arpeggio is running and both MIDI buffers have grown.
-        for (int64_t s = 0; s < (int64_t) head.sampleRate; s += n)
+        for (int64_t s = 0; s < (int64_t) rate; s += n)
             runUnit();
     }
 
@@ -91,15 +77,16 @@ public:
 
         juce::AudioBuffer<float> view (pointers.data(), 2, n);
         proc.processBlock (view, hostMidi);
-        head.sample += n;
+        head.moveTo (*head.timeInSamples + n, rate);
         hostMidi.clear(); // the host has taken the output
     }
 
 private:
     Setup setup;
+    double rate;
     int n;
     WexoArpeggioProcessor proc;
-    HostPlayHead head;
+    wexosupport::PlayHead head;
     std::vector<float> channels;
     std::array<float*, 2> pointers {};
     juce::MidiBuffer hostMidi;
@@ -204,7 +191,7 @@ std::vector<Workload> blockWorkloads()
             list.push_back ({ std::string (k.id) + "/" + std::to_string ((int) a.rate) + "/" + std::to_string (a.block),
                               k.label, a.setting, a.block, a.rate, "WexoArpeggioProcessor::processBlock(*",
                               // Silencing the host's output channels: a fixed cost that every block pays.
-                              "juce::FloatVectorOperationsBase<float, int>::clear(",
+                              "(anonymous namespace)::silence(",
                               [a, setup = k.setup] { return std::make_unique<BlockHost> (a.rate, a.block, setup); } });
     return list;
 }

@@ -13,7 +13,7 @@
 
 #include "FuzzSupport.h"
 #include "Harness.h"
-#include "NoteLedger.h"
+#include "NoteTracker.h"
 
 #include <limits>
 
@@ -58,13 +58,13 @@ public:
         midi.addEvent (juce::MidiMessage::allNotesOff (1 + in.upTo (15)), 0);
         process (64, false);
         if (! ledger.silent())
-            fail (std::to_string (ledger.size()) + " notes still sounding after the closing all-notes-off");
+            fail (std::to_string (ledger.sounding()) + " notes still sounding after the closing all-notes-off");
     }
 
 private:
     void automate()
     {
-        auto* param = proc.getParameters()[in.upTo (9)];
+        auto* param = proc.getParameters()[in.below ((size_t) proc.getParameters().size())];
         const int v = in.byte();
         static constexpr float odd[] = { std::numeric_limits<float>::quiet_NaN(), -0.5f, 1.5f,
                                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() };
@@ -80,11 +80,11 @@ private:
         {
             case 0: head.playing = ! head.playing; break;
             case 1:
-                ppq = jumps[in.upTo (9)];
+                ppq = in.pick (jumps);
                 ppq += (double) in.byte() / 64.0;
                 break;
-            case 2:
-                if (const int t = in.upTo (10); t < 10)
+            case 2: // one past the table: the host gives no tempo
+                if (const int t = in.upTo ((int) std::size (tempos)); t < (int) std::size (tempos))
                     head.bpm = tempos[t];
                 else
                     head.bpm.reset();
@@ -100,7 +100,7 @@ private:
         // Unusable rates, which fall back to 48000, but no real one near 1 Hz: there every
         // sample is a step, and the runs crawl.
         static constexpr double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0, 8000.0, 22050.0, 0.0, -1.0, nan, inf, 0.5, 1.0e-300 };
-        sampleRate = rates[in.upTo (11)];
+        sampleRate = in.pick (rates);
         proc.prepareToPlay (sampleRate, 512); // what was sounding ends in the next block
     }
 
@@ -188,9 +188,9 @@ private:
 
     Bytes& in;
     WexoArpeggioProcessor proc;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     juce::MidiBuffer midi;
-    NoteLedger ledger;
+    wexosupport::NoteTracker ledger;
     double ppq = 0.0, sampleRate = 48000.0;
     bool hasPpq = true, headAttached = true, bypassing = false;
 };

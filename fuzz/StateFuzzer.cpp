@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "OutsideXml.h"
-#include "NoteLedger.h"
+#include "NoteTracker.h"
 
 namespace
 {
@@ -55,7 +55,7 @@ void expectRoundTrip (WexoArpeggioProcessor& proc)
 void expectItPlays (WexoArpeggioProcessor& proc)
 {
     proc.prepareToPlay (48000.0, 512);
-    NoteLedger ledger;
+    wexosupport::NoteTracker ledger;
     juce::MidiBuffer midi;
     juce::AudioBuffer<float> audio (2, 4096);
     for (int b = 0; b < 12; ++b)

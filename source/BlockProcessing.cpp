@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -24,6 +29,39 @@ bool isAllNotesOff (const juce::uint8* d, int size)
 {
     return size >= 3 && (d[0] & 0xf0) == 0xb0 && (d[1] == 123 || d[1] == 120);
 }
+
+// What juce::ScopedNoDenormals does, where the compiler sees it: on x86 two register moves
+// instead of two calls.
+#if JUCE_INTEL
+class NoDenormals
+{
+public:
+    NoDenormals() { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+    ~NoDenormals() { _mm_setcsr (saved); }
+    NoDenormals (const NoDenormals&) = delete;
+    NoDenormals& operator= (const NoDenormals&) = delete;
+
+private:
+    static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    const unsigned saved = _mm_getcsr();
+};
+#else
+using NoDenormals = juce::ScopedNoDenormals;
+#endif
+
+// Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's cleared
+// flag never saves the work, and its way there costs a third as much again. Kept out of line,
+// so that the benchmarks can show its share.
+[[gnu::noinline]] void silence (juce::AudioBuffer<float>& buffer)
+{
+    const auto bytes = (size_t) buffer.getNumSamples() * sizeof (float);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int channel = buffer.getNumChannels(); --channel >= 0;)
+        std::memset (channels[channel], 0, bytes);
+}
+
+// Unlike MidiBuffer::isEmpty, seen by the compiler, which makes it one comparison.
+bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(); }
 
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
 
@@ -54,15 +92,17 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 }
 } // namespace
 
-void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+// At 32 or 64 samples a block, the calls between the steps of a block cost as much as the
+// steps themselves: everything the block calls in this file is inlined into it.
+[[gnu::flatten]] void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NoDenormals noDenormals;
     beginBlock (buffer);
     // Nothing plays and nothing is coming: no sample needs a visit. The clock still moves on,
     // as a host that plays keeps it (within its rounding) rather than re-anchoring it.
     const int n = buffer.getNumSamples();
     auto unhandled = midi.cend();
-    if (midi.isEmpty() && dormant())
+    if (isEmpty (midi) && dormant())
         skipSamples (n);
     else
         unhandled = runSamples (n, midi);
@@ -71,14 +111,15 @@ void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
 void WexoArpeggioProcessor::skipSamples (int numSamples)
 {
-    engine.beatPos += (double) numSamples * (engine.bpm / 60.0 / engine.sampleRate);
+    engine.beatPos = wexoarp::advanceBeats (engine.beatPos, engine.bpm / 60.0 / engine.sampleRate, numSamples);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 {
-    buffer.clear();
+    silence (buffer);
     bypassFlushed = false;
-    applyParams();
+    if (! rawApplied || paramsMoved.load (std::memory_order_relaxed)) // seldom: see applyParams
+        applyParams();
 
     const bool wasPlaying = engine.hostPlaying;
     const bool playing = followHost();
@@ -105,16 +146,21 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
 
     const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
     int eventAt = positionOf();
+    // The earliest pending note-off, kept up to date at each visit rather than searched for
+    // again. Too early a value only costs a visit: every visit checks everything exactly.
+    double earliestOff = earliestOffBeat();
     auto skipToNextVisit = [&] (int from) {
-        return advanceUntil (engine.beatPos, beatsPerSample, from, juce::jlimit (from, numSamples, eventAt), nextThreshold());
+        return advanceUntil (engine.beatPos, beatsPerSample, from, juce::jlimit (from, numSamples, eventAt), nextThreshold (earliestOff));
     };
 
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
         for (; eventAt <= s; eventAt = positionOf())
             handleInput (*event++, s);
-        releaseDue (s);
+        earliestOff = releaseDue (s);
         fireStepIfDue (s);
+        if (! engine.sounding.empty()) // the note a step has just started, if it did
+            earliestOff = std::min (earliestOff, engine.sounding.back().offBeat);
         engine.beatPos += beatsPerSample;
         ++s;
 
@@ -137,7 +183,8 @@ void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, ju
     for (; unhandled != end; ++unhandled)
         handleLateInput (*unhandled);
 
-    outMidi.swapWith (midi);
+    if (! (isEmpty (outMidi) && isEmpty (midi))) // else the host already holds the empty output
+        outMidi.swapWith (midi);
     publishLiveStatus();
 }
 
@@ -148,11 +195,17 @@ bool WexoArpeggioProcessor::dormant() const
 
 // The beat below which no note-off and no step can fall due (each fires at the first sample
 // whose position is not below its beat minus the tolerance).
-double WexoArpeggioProcessor::nextThreshold() const
+double WexoArpeggioProcessor::earliestOffBeat() const
 {
-    double threshold = std::numeric_limits<double>::infinity();
+    double earliest = std::numeric_limits<double>::infinity();
     for (const auto& s : engine.sounding)
-        threshold = std::min (threshold, s.offBeat - beatEpsilon);
+        earliest = std::min (earliest, s.offBeat);
+    return earliest;
+}
+
+double WexoArpeggioProcessor::nextThreshold (double earliestOff) const
+{
+    double threshold = earliestOff - beatEpsilon;
     if (engine.running && ! engine.held.empty() && ! engine.resync)
         threshold = std::min (threshold, engine.stepTime (engine.nextStep) - beatEpsilon);
     else if (engine.running)
@@ -262,9 +315,11 @@ void WexoArpeggioProcessor::handleLateInput (const juce::MidiMessageMetadata& ev
         engine.noteOff (event.data[1] & 0x7f);
 }
 
-void WexoArpeggioProcessor::releaseDue (int sample)
+// Returns the earliest note-off that is still pending, found on the way.
+double WexoArpeggioProcessor::releaseDue (int sample)
 {
     auto& sounding = engine.sounding;
+    double earliest = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < sounding.size();)
     {
         if (engine.beatPos >= sounding[i].offBeat - beatEpsilon)
@@ -274,9 +329,11 @@ void WexoArpeggioProcessor::releaseDue (int sample)
         }
         else
         {
+            earliest = std::min (earliest, sounding[i].offBeat);
             ++i;
         }
     }
+    return earliest;
 }
 
 void WexoArpeggioProcessor::fireStepIfDue (int sample)
@@ -345,39 +402,61 @@ void WexoArpeggioProcessor::sendUnreleased()
     unreleased.clear();
 }
 
-void WexoArpeggioProcessor::publishLiveStatus()
+// Recognising the chord is the costly part of the status, and the notes it is built from
+// seldom change from one block to the next: it is redone only when they did.
+bool WexoArpeggioProcessor::StatusSource::sameAs (const wexoarp::Engine& e, bool keyChord) const
 {
-    const auto& held = engine.held;
-    const bool keyChord = engine.params.keyOn && held.size() == 1;
+    if (keyChord != fromKeyChord || e.held.size() != heldCount)
+        return false;
+    if (keyChord && (e.params.key != key || e.params.scale != scale || e.params.chord != chord))
+        return false;
+    for (size_t i = 0; i < heldCount; ++i)
+        if (e.held[i].note != held[i])
+            return false;
+    return true;
+}
 
-    // Fixed storage: the audio thread must not allocate. Held notes are distinct MIDI
-    // note numbers, so 128 is enough.
+void WexoArpeggioProcessor::StatusSource::recognise (const wexoarp::Engine& e, bool keyChord)
+{
+    fromKeyChord = keyChord;
+    key = e.params.key;
+    scale = e.params.scale;
+    chord = e.params.chord;
+    heldCount = std::min (e.held.size(), held.size());
+    for (size_t i = 0; i < heldCount; ++i)
+        held[i] = e.held[i].note;
+
+    // The tones of the chord in key, or the held notes. Fixed storage: the audio thread must
+    // not allocate. Held notes are distinct MIDI note numbers, so 128 is enough.
     std::array<int32_t, wexoarp::Engine::maxNotes> set;
     size_t count = 0;
     if (keyChord)
     {
-        const auto tones = wexoarp::chordTonesInKey (held[0].note, engine.params.key, engine.params.scale, engine.params.chord == 1);
+        const auto tones = wexoarp::chordTonesInKey (held[0], key, scale, chord == 1);
         for (; count < (size_t) tones.size; ++count)
             set[count] = tones.notes[count];
     }
     else
     {
-        for (; count < held.size() && count < set.size(); ++count)
-            set[count] = held[count].note;
+        std::copy (held.begin(), held.begin() + (std::ptrdiff_t) heldCount, set.begin());
+        count = heldCount;
     }
+    name = wexoarp::recogniseChord (set.data(), count);
+    noteCount = (int) count;
+}
 
-    if (count != recognisedCount || ! std::equal (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin()))
-    {
-        recognised = wexoarp::recogniseChord (set.data(), count);
-        std::copy (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin());
-        recognisedCount = count;
-    }
+void WexoArpeggioProcessor::publishLiveStatus()
+{
+    const auto& held = engine.held;
+    const bool keyChord = engine.params.keyOn && held.size() == 1;
+    if (! statusSource.sameAs (engine, keyChord))
+        statusSource.recognise (engine, keyChord);
 
     // Each value stands on its own for the editor, so no ordering between them is needed.
     constexpr auto order = std::memory_order_release;
-    liveRoot.store (recognised.root, order);
-    liveQuality.store (recognised.quality, order);
-    liveNoteCount.store ((int) count, order);
+    liveRoot.store (statusSource.name.root, order);
+    liveQuality.store (statusSource.name.quality, order);
+    liveNoteCount.store (statusSource.noteCount, order);
     liveStep.store (engine.stepCount, order);
     liveActive.store (engine.running && ! held.empty(), order);
     liveKeyChord.store (keyChord, order);

@@ -115,10 +115,14 @@ private:
             return refuse();
 
         auto element = std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 (name)));
+        int count = 0;
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+            ++count;
+        if (count > maxAttributesPerElement || ! counted (attributeCount, maxAttributes, count))
+            return refuse();
+
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (! counted (attributeCount, maxAttributes, 1))
-                return;
             if (claimsMoreThanItHolds (a[0], a[1]))
                 continue;
             const auto attributeName = juce::String::fromUTF8 (a[0]);
@@ -166,6 +170,11 @@ struct ParserDeleter
     void operator() (XML_Parser p) const { XML_ParserFree (p); }
 };
 
+juce::String sizeText (size_t bytes)
+{
+    return bytes >= (1 << 20) && bytes % (1 << 20) == 0 ? juce::String ((juce::int64) (bytes >> 20)) + " MiB" : juce::String ((juce::int64) bytes) + " bytes";
+}
+
 bool startsWith (const void* data, size_t size, std::initializer_list<unsigned char> bytes)
 {
     return size >= bytes.size() && std::memcmp (data, std::data (bytes), bytes.size()) == 0;
@@ -205,7 +214,7 @@ std::unique_ptr<juce::XmlElement> parseFileBytes (const void* data, size_t size)
     return parse (static_cast<const char*> (data) + skip, size - skip);
 }
 
-bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& why)
+bool readFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& why)
 {
     const auto path = file.getFullPathName();
     // Without blocking, so that opening a named pipe returns at once (and is then refused).
@@ -222,8 +231,8 @@ bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& w
         why = path + ": " + juce::String (std::strerror (errno));
     else if (! S_ISREG (info.st_mode))
         why = path + " is not a regular file";
-    else if ((juce::uint64) info.st_size > maxBytes)
-        why = path + " is larger than " + juce::String ((int) (maxBytes >> 20)) + " MiB";
+    else if ((juce::uint64) info.st_size > limit)
+        why = path + " is larger than " + sizeText (limit);
     ok = ok && why.isEmpty();
 
     // Up to one byte more than the limit, in case it grew since.
@@ -246,9 +255,9 @@ bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& w
             got += (size_t) n;
         }
         bytes.setSize (got);
-        if (ok && got > maxBytes)
+        if (ok && got > limit)
         {
-            why = path + " is larger than " + juce::String ((int) (maxBytes >> 20)) + " MiB";
+            why = path + " is larger than " + sizeText (limit);
             ok = false;
         }
     }
@@ -259,7 +268,7 @@ bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& w
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String& why)
 {
     juce::MemoryBlock bytes;
-    if (! readFile (file, bytes, why))
+    if (! readFile (file, maxBytes, bytes, why))
         return {};
     auto xml = parseFileBytes (bytes.getData(), bytes.getSize());
     if (xml == nullptr)

@@ -14,10 +14,11 @@ namespace outsidexml
 {
 constexpr size_t maxBytes = 1 << 20;   // the text or the file
 constexpr int maxDepth = 32;           // elements inside one another, the root counting as 1
-// Elements (text between them counting as one) and attributes in the whole text: JUCE's trees
-// add an attribute, and each new name, in time that grows with what is already there.
+// Elements (text between them counting as one) and attributes: JUCE's trees add an attribute
+// to an element, and each new name to their pool, in time that grows with what is there.
 constexpr int maxElements = 4096;
-constexpr int maxAttributes = 4096;
+constexpr int maxAttributes = 4096;         // in the whole text
+constexpr int maxAttributesPerElement = 256;
 
 // Well-formed UTF-8 XML with no document type declaration, up to its first zero byte (as
 // JUCE's strings end there), or nothing. Attributes that value trees would read unsafely are
@@ -29,9 +30,9 @@ std::unique_ptr<juce::XmlElement> parse (const void* utf8, size_t size);
 // otherwise UTF-8 after an optional byte order mark.
 std::unique_ptr<juce::XmlElement> parseFileBytes (const void* data, size_t size);
 
-// A regular file (never a pipe, a device or a folder, also through a link) of at most
-// maxBytes, read whole; false with the reason otherwise.
-bool readFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& why);
+// A file from outside, read whole when it is a regular file (never a pipe, a device or a
+// folder, also through a link) of at most `limit` bytes; false with the reason otherwise.
+bool readFile (const juce::File& file, size_t limit, juce::MemoryBlock& bytes, juce::String& why);
 
 // readFile, then parseFileBytes; nothing, with the reason, if either fails.
 std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, juce::String& why);

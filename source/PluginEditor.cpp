@@ -19,11 +19,13 @@ juce::StringArray texts (std::initializer_list<const char*> list)
     return a;
 }
 
-juce::Array<float> range (int first, int last)
+// Every value of a stepped parameter, in order: one per segment.
+juce::Array<float> values (WexoArpeggioProcessor& p, const char* id)
 {
+    const auto& range = parameter (p, id).getNormalisableRange();
     juce::Array<float> a;
-    for (int v = first; v <= last; ++v)
-        a.add ((float) v);
+    for (auto v = range.start; v <= range.end; v += range.interval)
+        a.add (v);
     return a;
 }
 } // namespace
@@ -40,14 +42,14 @@ const juce::StringArray& WexoArpeggioEditor::keyLabels()
 WexoArpeggioEditor::WexoArpeggioEditor (WexoArpeggioProcessor& p)
     : AudioProcessorEditor (p),
       proc (p),
-      rateSeg (parameter (p, "rate"), texts ({ "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }), range (0, 5), 1),
-      modeSeg (parameter (p, "mode"), texts ({ "SU", "GIÙ", "SU/GIÙ", "SUONATO", "CASUALE" }), range (0, 4), 1),
-      octSeg (parameter (p, "oct"), texts ({ "1", "2", "3", "4" }), range (1, 4), 1),
-      holdSeg (parameter (p, "hold"), texts ({ "OFF", "ON" }), range (0, 1), 1),
-      keyOnSeg (parameter (p, "keyOn"), texts ({ "OFF", "ON" }), range (0, 1), 1),
-      keySeg (parameter (p, "key"), keyLabels(), range (0, 11), 2),
-      scaleSeg (parameter (p, "scale"), texts ({ "MAGGIORE", "MIN. NATURALE", "MIN. ARMONICA" }), range (0, 2), 1),
-      chordSeg (parameter (p, "chord"), texts ({ "TRIADE", "SETTIMA" }), range (0, 1), 1),
+      rateSeg (parameter (p, "rate"), texts ({ "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }), values (p, "rate"), 1),
+      modeSeg (parameter (p, "mode"), texts ({ "SU", "GIÙ", "SU/GIÙ", "SUONATO", "CASUALE" }), values (p, "mode"), 1),
+      octSeg (parameter (p, "oct"), texts ({ "1", "2", "3", "4" }), values (p, "oct"), 1),
+      holdSeg (parameter (p, "hold"), texts ({ "OFF", "ON" }), values (p, "hold"), 1),
+      keyOnSeg (parameter (p, "keyOn"), texts ({ "OFF", "ON" }), values (p, "keyOn"), 1),
+      keySeg (parameter (p, "key"), keyLabels(), values (p, "key"), 2),
+      scaleSeg (parameter (p, "scale"), texts ({ "MAGGIORE", "MIN. NATURALE", "MIN. ARMONICA" }), values (p, "scale"), 1),
+      chordSeg (parameter (p, "chord"), texts ({ "TRIADE", "SETTIMA" }), values (p, "chord"), 1),
       gateKnob (p.apvts, "gate", "GATE"),
       swingKnob (p.apvts, "swing", "SWING")
 {

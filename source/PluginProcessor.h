@@ -9,7 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
-class WexoArpeggioProcessor final : public juce::AudioProcessor
+class WexoArpeggioProcessor final : public juce::AudioProcessor,
+                                    private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     WexoArpeggioProcessor();
@@ -82,11 +83,12 @@ private:
     void skipSamples (int numSamples);
     void endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled);
     bool dormant() const;
-    double nextThreshold() const;
+    double earliestOffBeat() const;
+    double nextThreshold (double earliestOff) const;
     bool followHost();
     void handleInput (const juce::MidiMessageMetadata& event, int sample);
     void handleLateInput (const juce::MidiMessageMetadata& event);
-    void releaseDue (int sample);
+    double releaseDue (int sample);
     void fireStepIfDue (int sample);
     void noteOnOut (int note, float velocity, int sample);
     void noteOffOut (const wexoarp::Engine::Sounding& s, int sample);
@@ -98,15 +100,28 @@ private:
     std::vector<wexoarp::Engine::Sounding> unreleased;
 
     // The raw values last handed to the engine. Handing it the same values again would change
-    // nothing, so a block whose parameters did not move skips the conversion.
+    // nothing, so a block whose parameters did not move skips the conversion. Whether one
+    // moved is told by `paramsMoved`, set after each new raw value is stored: one flag to look
+    // at instead of ten values to compare, in every block.
+    void parameterChanged (const juce::String&, float) override;
     RawParams appliedRaw {};
     bool rawApplied = false;
+    std::atomic<bool> paramsMoved { true };
 
-    // The notes whose chord the live status last recognised, and that chord: recognising is
-    // the costly part, and the notes seldom change from one block to the next.
-    std::array<int32_t, wexoarp::Engine::maxNotes> recognisedNotes {};
-    size_t recognisedCount = 0;
-    wexoarp::ChordName recognised;
+    // The notes the live status last named a chord for, and that chord (see publishLiveStatus).
+    struct StatusSource
+    {
+        bool sameAs (const wexoarp::Engine& e, bool keyChord) const;
+        void recognise (const wexoarp::Engine& e, bool keyChord);
+
+        std::array<int32_t, wexoarp::Engine::maxNotes> held {};
+        size_t heldCount = 0;
+        bool fromKeyChord = false;
+        int32_t key = 0, scale = 0, chord = 0;
+        wexoarp::ChordName name; // of no notes
+        int noteCount = 0;
+    };
+    StatusSource statusSource;
 
     juce::String currentPresetName { "Iniziale" };
     mutable juce::CriticalSection presetNameLock;

@@ -4,6 +4,7 @@
 // may allocate at any moment; that is not the audio thread's doing.
 
 #include "Harness.h"
+#include "ParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ void setParam (WexoArpeggioProcessor& p, const char* id, float plain)
 TEST (RealTime, ProcessBlockNeverAllocatesWhilePlayingBusily)
 {
     WexoArpeggioProcessor proc;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     proc.setPlayHead (&head);
     proc.prepareToPlay (48000.0, 512);
 
@@ -85,16 +86,8 @@ TEST (RealTime, ProcessBlockNeverAllocatesWhilePlayingBusily)
         // Settings change every so often, as automation would.
         if (b % 97 == 0)
         {
-            setParam (proc, "rate", (float) (rng() % 6));
-            setParam (proc, "mode", (float) (rng() % 5));
-            setParam (proc, "oct", (float) (1 + rng() % 4));
-            setParam (proc, "gate", (float) (5 + rng() % 96));
-            setParam (proc, "swing", (float) (50 + rng() % 26));
-            setParam (proc, "hold", (float) (rng() % 2));
-            setParam (proc, "keyOn", (float) (rng() % 2));
-            setParam (proc, "key", (float) (rng() % 12));
-            setParam (proc, "scale", (float) (rng() % 3));
-            setParam (proc, "chord", (float) (rng() % 2));
+            for (auto* id : paramvalues::ids)
+                setParam (proc, id, paramvalues::legalValue (proc, id, rng()));
         }
 
         // The transport starts, loops and stops now and then.

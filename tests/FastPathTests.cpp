@@ -3,6 +3,7 @@
 // random sessions.
 
 #include "Harness.h"
+#include "ParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,10 @@ struct PerSampleOracle
         }
         p.endBlock (n, midi, event);
     }
-
-    static bool dormant (const WexoArpeggioProcessor& p) { return p.dormant(); }
 };
 
 namespace
 {
-const char* const ids[] = { "rate", "mode", "oct", "gate", "swing", "hold", "keyOn", "key", "scale", "chord" };
-
 std::vector<Ev> eventsOf (const juce::MidiBuffer& midi)
 {
     std::vector<Ev> out;
@@ -44,13 +41,10 @@ std::vector<Ev> eventsOf (const juce::MidiBuffer& midi)
     return out;
 }
 
-void expectSameEngine (const wexoarp::Engine& a, const wexoarp::Engine& b, bool compareClock)
+void expectSameEngine (const wexoarp::Engine& a, const wexoarp::Engine& b)
 {
-    if (compareClock)
-    {
-        EXPECT_EQ (a.beatPos, b.beatPos); // bit for bit, not approximately
-        EXPECT_EQ (a.resync, b.resync);
-    }
+    EXPECT_EQ (a.beatPos, b.beatPos); // bit for bit, not approximately
+    EXPECT_EQ (a.resync, b.resync);
     EXPECT_EQ (a.running, b.running);
     EXPECT_EQ (a.nextStep, b.nextStep);
     EXPECT_EQ (a.stepCount, b.stepCount);
@@ -134,7 +128,7 @@ private:
     void step (int b)
     {
         if (chance (15))
-            setParam (ids[rng() % 10], (float) (rng() % 1001) / 1000.0f);
+            setParam (paramvalues::ids[rng() % std::size (paramvalues::ids)], (float) (rng() % 1001) / 1000.0f);
 
         const int n = pick ({ 0, 1, 7, 64, 333, 512, 1024, 4096 });
         moveTransport (n);
@@ -145,7 +139,6 @@ private:
         inSlow = inFast;
         juce::AudioBuffer<float> audio (2, n);
 
-        const bool wasDormant = PerSampleOracle::dormant (fast);
         if (bypassed)
         {
             fast.processBlockBypassed (audio, inFast);
@@ -158,23 +151,17 @@ private:
         }
 
         ASSERT_EQ (eventsOf (inFast), eventsOf (inSlow)) << "block " << b << " of " << n << " samples";
-        // While nothing plays the clock moves on by one multiplication rather than a sum per
-        // sample: nearly the same, and handed to the walk so that later blocks compare exactly.
+        // While nothing plays the clock still moves on, to the same bits: a host that plays
+        // keeps it within its rounding rather than placing it anew.
         SCOPED_TRACE (testing::Message() << "block " << b << " of " << n << (bypassed ? " bypassed" : ""));
-        const bool skipped = wasDormant || PerSampleOracle::dormant (fast);
-        expectSameEngine (fast.engine, slow.engine, ! skipped);
-        if (skipped)
-        {
-            EXPECT_NEAR (fast.engine.beatPos, slow.engine.beatPos, 1e-9);
-            slow.engine.beatPos = fast.engine.beatPos;
-        }
+        expectSameEngine (fast.engine, slow.engine);
         EXPECT_EQ (fast.liveStep.load(), slow.liveStep.load());
         EXPECT_EQ (fast.liveRoot.load(), slow.liveRoot.load());
         EXPECT_EQ (fast.liveActive.load(), slow.liveActive.load());
     }
 
     std::mt19937 rng;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     WexoArpeggioProcessor fast, slow;
     double ppq = 0.0;
 };

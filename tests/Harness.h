@@ -3,32 +3,12 @@
 // Drives the processor the way a host does: one reused MIDI buffer, our own play head,
 // and output events collected on one absolute sample axis.
 
+#include "PlayHead.h"
 #include "PluginProcessor.h"
 
 #include <functional>
 #include <optional>
 #include <vector>
-
-struct TestPlayHead final : juce::AudioPlayHead
-{
-    bool hasPosition = true;
-    std::optional<double> ppq;
-    std::optional<double> bpm = 120.0;
-    bool playing = false;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! hasPosition)
-            return {};
-        PositionInfo info;
-        if (ppq)
-            info.setPpqPosition (*ppq);
-        if (bpm)
-            info.setBpm (*bpm);
-        info.setIsPlaying (playing);
-        return info;
-    }
-};
 
 struct Ev
 {
@@ -138,7 +118,7 @@ public:
     }
 
     WexoArpeggioProcessor proc;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     int blockSize;
     std::function<double (double)> reportedPpq; // what the host makes of its exact position, e.g. rounds it
     int64_t now = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-// The ten parameters as plain values keyed by ID, for tests that store, restore and load them.
+// The ten parameters as plain values keyed by ID, for tests that store, restore and load them,
+// and legal values for tests that pick settings.
 
 #include "PluginProcessor.h"
 
@@ -22,6 +23,15 @@ inline const Values moved { { "rate", 0 }, { "mode", 1 }, { "oct", 4 }, { "gate"
 inline float plain (WexoArpeggioProcessor& proc, const char* id)
 {
     return proc.apvts.getRawParameterValue (id)->load();
+}
+
+// The n-th legal plain value of a parameter, counted round its own range, so that a test
+// picking settings at random follows the layout when a choice or a parameter is added.
+inline float legalValue (WexoArpeggioProcessor& proc, const char* id, unsigned n)
+{
+    const auto& range = proc.apvts.getParameter (id)->getNormalisableRange();
+    const auto count = (unsigned) juce::roundToInt ((range.end - range.start) / range.interval) + 1;
+    return range.start + (float) (n % count) * range.interval;
 }
 
 inline Values valuesOf (WexoArpeggioProcessor& proc)

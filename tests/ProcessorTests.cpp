@@ -87,8 +87,8 @@ struct ParamCase
 TEST (Parameters, TenInOrderWithTheirNamesDefaultsAndTexts)
 {
     const ParamCase cases[] = {
-        { "rate", "Rate", 0.6f, "1/16", 6 },
-        { "mode", "Modo", 0.0f, "Su", 5 },
+        { "rate", "Rate", 0.6f, "1/16", wexoarp::numRates },
+        { "mode", "Modo", 0.0f, "Su", wexoarp::numModes },
         { "oct", "Ottave", 0.0f, "1", 4 },
         { "gate", "Gate", 55.0f / 95.0f, "60%", 0 },
         { "swing", "Swing", 0.0f, "50%", 0 },
@@ -100,8 +100,8 @@ TEST (Parameters, TenInOrderWithTheirNamesDefaultsAndTexts)
     };
     WexoArpeggioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 10);
-    for (int i = 0; i < 10; ++i)
+    ASSERT_EQ (params.size(), (int) std::size (cases));
+    for (int i = 0; i < params.size(); ++i)
     {
         const auto& c = cases[i];
         auto* r = dynamic_cast<juce::RangedAudioParameter*> (params[i]);

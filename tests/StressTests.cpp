@@ -6,7 +6,7 @@
 // WEXO_STRESS_SECONDS sets how long it runs (3 s by default).
 
 #include "Harness.h"
-#include "NoteLedger.h"
+#include "NoteTracker.h"
 #include "ParamValues.h"
 #include "PluginEditor.h"
 
@@ -77,7 +77,7 @@ public:
         midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         block (64);
         if (fault.empty() && ! ledger.silent())
-            fault = std::to_string (ledger.size()) + " notes still sounding after the closing all-notes-off";
+            fault = std::to_string (ledger.sounding()) + " notes still sounding after the closing all-notes-off";
     }
 
     std::string fault;
@@ -142,9 +142,9 @@ private:
     }
 
     WexoArpeggioProcessor& proc;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     juce::MidiBuffer midi;
-    NoteLedger ledger;
+    wexosupport::NoteTracker ledger;
     std::mt19937 rng { 11 };
     double ppq = 0.0;
     int bypassRun = 0;

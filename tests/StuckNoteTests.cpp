@@ -4,7 +4,8 @@
 // all-notes-off leaves nothing sounding.
 
 #include "Harness.h"
-#include "NoteLedger.h"
+#include "NoteTracker.h"
+#include "ParamValues.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ public:
         midi.addEvent (cc, 3, (int) (rng() % 256));
         if (auto fault = block (256); ! fault.empty())
             return "the closing block: " + fault;
-        return ledger.silent() ? std::string() : std::to_string (ledger.size()) + " notes left sounding at the end";
+        return ledger.silent() ? std::string() : std::to_string (ledger.sounding()) + " notes left sounding at the end";
     }
 
     int64_t noteOns = 0;
@@ -55,19 +56,19 @@ private:
     void changeSettings()
     {
         if (chance (8))
-            setParam ("hold", (float) (rng() % 2));
+            setParam ("hold", paramvalues::legalValue (proc, "hold", rng()));
         if (chance (8))
-            setParam ("mode", (float) (rng() % 5));
+            setParam ("mode", paramvalues::legalValue (proc, "mode", rng()));
         if (chance (8))
-            setParam ("rate", (float) (rng() % 6));
+            setParam ("rate", paramvalues::legalValue (proc, "rate", rng()));
         if (chance (4))
-            setParam ("oct", (float) (1 + rng() % 4));
+            setParam ("oct", paramvalues::legalValue (proc, "oct", rng()));
         if (chance (4))
             setParam ("gate", pick ({ 5.0f, 30.0f, 60.0f, 99.0f, 100.0f }));
         if (chance (3))
             setParam ("swing", pick ({ 50.0f, 62.0f, 75.0f }));
         if (chance (3))
-            setParam ("keyOn", (float) (rng() % 2));
+            setParam ("keyOn", paramvalues::legalValue (proc, "keyOn", rng()));
     }
 
     // The host's transport: starts anywhere, loops back, relocates, stops.
@@ -142,9 +143,9 @@ private:
 
     std::mt19937 rng;
     WexoArpeggioProcessor proc;
-    TestPlayHead head;
+    wexosupport::PlayHead head;
     juce::MidiBuffer midi;
-    NoteLedger ledger;
+    wexosupport::NoteTracker ledger;
     double ppq = 0.0;
     bool wasPlaying = false;
     bool bypassing = false;
@@ -174,7 +175,7 @@ TEST (StuckNotes, TheLedgerCatchesWhatASynthWouldHang)
         return b;
     };
 
-    NoteLedger ledger;
+    wexosupport::NoteTracker ledger;
     EXPECT_TRUE (ledger.processedBlock (buffer ({ juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90) }), 64, false).empty());
     EXPECT_NE (ledger.processedBlock (buffer ({ juce::MidiMessage::noteOn (2, 60, (juce::uint8) 90) }), 64, false), "") << "struck twice";
     EXPECT_NE (ledger.processedBlock (buffer ({ juce::MidiMessage::noteOff (3, 60) }), 64, false), "") << "ended on the wrong channel";

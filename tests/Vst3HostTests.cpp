@@ -2,6 +2,7 @@
 // DAW sees: identity, buses, the parameter list, and sample-exact MIDI across the boundary.
 
 #include "LoadedBinary.h"
+#include "PlayHead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -42,17 +43,6 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, in
     EXPECT_TRUE (others.empty()) << "loaded " << others << " instead of " << bundlePath();
     return instance;
 }
-
-struct StoppedHead final : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (false);
-        return info;
-    }
-};
 
 juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& p, const juce::String& name)
 {
@@ -157,7 +147,7 @@ TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
-    StoppedHead head;
+    wexosupport::PlayHead head; // stopped, at 120 BPM, no position in beats
     p->setPlayHead (&head);
     p->enableAllBuses();
     p->prepareToPlay (48000.0, 512);

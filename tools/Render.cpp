@@ -1,48 +1,45 @@
 #include "Render.h"
 
+#include "AudioRender.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Contract.h"
+#include "MidiFileCheck.h"
+#include "NoteTracker.h"
+#include "OutsideXml.h"
 #include "PianoRoll.h"
+#include "PlayHead.h"
 #include "PluginHost.h"
 #include "SafeWrite.h"
 
 #include <iostream>
+#include <optional>
+#include <sys/stat.h>
 
 namespace wexohost
 {
 namespace
 {
-// The host's transport over the clip. A stopped transport stays where it is, at the start.
-struct ClipPlayHead final : juce::AudioPlayHead
+// The host's transport over the clip at a sample. A stopped transport stays where it is, at the start.
+void placeHead (wexosupport::PlayHead& head, const TimeMap& map, double sampleRate, int64_t position)
 {
-    ClipPlayHead (const TimeMap& m, double rate, bool isPlaying) : map (m), sampleRate (rate), playing (isPlaying) {}
+    const auto at = head.playing ? position : 0;
+    const auto seconds = (double) at / sampleRate;
+    const auto beats = map.beatsAtSeconds (seconds);
+    const auto meter = map.meterAtBeats (beats);
+    int bar = 1;
 
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        const auto at = playing ? position : 0;
-        const auto seconds = (double) at / sampleRate;
-        const auto beats = map.beatsAtSeconds (seconds);
-        const auto meter = map.meterAtBeats (beats);
-        int bar = 1;
+    head.timeInSamples = at;
+    head.timeInSeconds = seconds;
+    head.bpm = map.bpmAtSeconds (seconds);
+    head.timeSignature = juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator };
+    head.ppq = beats;
+    head.ppqOfLastBarStart = map.barStartAtBeats (beats, &bar);
+    head.barCount = bar - 1;
+}
 
-        PositionInfo info;
-        info.setTimeInSamples (at);
-        info.setTimeInSeconds (seconds);
-        info.setBpm (map.bpmAtSeconds (seconds));
-        info.setTimeSignature (juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator });
-        info.setPpqPosition (beats);
-        info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
-        info.setBarCount (bar - 1);
-        info.setIsPlaying (playing);
-        return info;
-    }
-
-    const TimeMap& map;
-    double sampleRate;
-    bool playing;
-    int64_t position = 0;
-};
+constexpr size_t maxMidiFileBytes = 64 << 20;
+constexpr double maxClipSeconds = 24.0 * 3600.0;
 
 int64_t toSample (double seconds, double sampleRate) { return (int64_t) std::llround (seconds * sampleRate); }
 
@@ -76,7 +73,7 @@ Clip readClip (const juce::MidiFile& file, const TimeMap& map, double sampleRate
     return clip;
 }
 
-void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Event>& out, NoteTracker& notes)
+void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Event>& out, wexosupport::NoteTracker& notes)
 {
     for (const auto meta : midi)
     {
@@ -84,6 +81,90 @@ void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Even
         notes.feed (m);
         out.push_back ({ blockStart + meta.samplePosition, std::move (m) });
     }
+}
+
+// The buffer's own layout of one event: sample position, size, bytes.
+void appendEvent (juce::MidiBuffer& midi, const juce::MidiMessage& m, int sample)
+{
+    const auto position = (juce::int32) sample;
+    const auto size = (juce::uint16) m.getRawDataSize();
+    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&position), (int) sizeof (position));
+    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&size), (int) sizeof (size));
+    midi.data.addArray (m.getRawData(), m.getRawDataSize());
+}
+
+// Whether appending gives what addEvent gives, checked once on this JUCE.
+bool appendingMatchesAddEvent()
+{
+    static const bool same = [] {
+        juce::MidiBuffer added, appended;
+        const juce::MidiMessage messages[] = { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), juce::MidiMessage::programChange (1, 5) };
+        for (int i = 0; i < 2; ++i)
+        {
+            added.addEvent (messages[i], 3 + i);
+            appendEvent (appended, messages[i], 3 + i);
+        }
+        return added.data == appended.data;
+    }();
+    return same;
+}
+
+// The input events of one block, which come in order. addEvent looks for each event's place
+// from the start of the buffer, which takes quadratic time for many events at one instant,
+// so they are appended instead. Returns the index of the first event after the block.
+size_t addBlockEvents (juce::MidiBuffer& midi, const std::vector<Event>& input, size_t next, int64_t start, int numSamples)
+{
+    const bool append = appendingMatchesAddEvent();
+    for (; next < input.size() && input[next].sample < start + numSamples; ++next)
+    {
+        const auto& m = input[next].message;
+        const auto at = (int) std::max<int64_t> (0, input[next].sample - start);
+        if (append && m.getRawDataSize() > 0 && m.getRawDataSize() <= 0xffff)
+            appendEvent (midi, m, at);
+        else if (! append)
+            midi.addEvent (m, at);
+    }
+    return next;
+}
+
+// Which file a path names: by device and inode, so that links and other spellings of a path
+// are seen through; one that does not exist yet by its folder's identity and its name.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    juce::String name;
+
+    bool operator== (const FileIdentity& o) const { return device == o.device && inode == o.inode && name == o.name; }
+};
+
+std::optional<FileIdentity> identityOf (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        return FileIdentity { info.st_dev, info.st_ino, {} };
+    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info) == 0)
+        return FileIdentity { info.st_dev, info.st_ino, file.getFileName() };
+    return {};
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    const auto x = identityOf (a), y = identityOf (b);
+    return x && y && *x == *y;
+}
+
+// Nothing written may replace the input, nor the other output.
+bool checkOutputsAreTheirOwn (const juce::File& input, const juce::File& output, const juce::File& png, juce::String& error)
+{
+    error.clear();
+    if (sameFile (output, input))
+        error = "the output " + output.getFullPathName() + " is the input file";
+    else if (png != juce::File() && sameFile (png, input))
+        error = "the piano roll " + png.getFullPathName() + " is the input file";
+    else if (png != juce::File() && sameFile (png, output))
+        error = "the piano roll " + png.getFullPathName() + " is the MIDI output file";
+    return error.isEmpty();
 }
 
 // Everything the user asked for, checked before anything is loaded or written.
@@ -94,6 +175,7 @@ struct Request
     Values values; // preset first, then --set on top
     std::optional<double> tempo;
     RenderSettings settings;
+    AudioRequest audio;
 };
 
 bool resolvePreset (const juce::String& name, Request& r, juce::String& error)
@@ -162,7 +244,9 @@ bool resolveSet (const juce::String& assignment, Request& r, juce::String& error
 bool parseRequest (const juce::StringArray& args, Request& r, juce::String& error)
 {
     Options o;
-    if (! parseOptions (args, { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" }, {}, o, error))
+    std::set<juce::String> names { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" };
+    names.insert (audioOptionNames().begin(), audioOptionNames().end());
+    if (! parseOptions (args, names, {}, o, error))
         return false;
 
     if (o.positional.size() != 2)
@@ -212,6 +296,8 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
     r.settings.playing = transport == "playing";
     if (o.has ("png"))
         r.png = cwd.getChildFile (o.value ("png"));
+    if (! parseAudioOptions (o, r.settings.sampleRate, r.audio, error))
+        return false;
 
     if (o.has ("preset") && ! resolvePreset (o.value ("preset"), r, error))
         return false;
@@ -219,7 +305,12 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
         if (! resolveSet (assignment, r, error))
             return false;
 
-    for (const auto& out : { r.output, r.png })
+    if (r.audio.wanted() && (r.audio.file == r.output || r.audio.file == r.png))
+    {
+        error = "--audio " + r.audio.file.getFullPathName() + " is already another output of the render";
+        return false;
+    }
+    for (const auto& out : { r.output, r.png, r.audio.file })
     {
         if (out == juce::File())
             continue;
@@ -234,7 +325,7 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
             return false;
         }
     }
-    return true;
+    return checkOutputsAreTheirOwn (r.input, r.output, r.png, error);
 }
 
 bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
@@ -244,19 +335,37 @@ bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& e
         error = "cannot read " + file.getFullPathName() + ": no such file";
         return false;
     }
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    juce::MemoryBlock bytes;
+    if (! outsidexml::readFile (file, maxMidiFileBytes, bytes, error))
     {
-        error = "cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+        error = "cannot read " + error;
+        return false;
+    }
+    if (! checkMidiFile (bytes.getData(), bytes.getSize(), error))
+    {
+        error = file.getFullPathName() + " is not a Standard MIDI File (or it is damaged): " + error;
         return false;
     }
     // No invented note-offs: the plug-in gets the file as it is.
+    juce::MemoryInputStream in (bytes, false);
     if (! midi.readFrom (in, false))
     {
         error = file.getFullPathName() + " is not a Standard MIDI File (or it is damaged)";
         return false;
     }
     return true;
+}
+
+// Checked on the tempo map before anything is rendered: a few bytes of delta time can claim
+// years at a slow tempo.
+bool checkLength (const juce::MidiFile& file, const TimeMap& map, const juce::File& input, juce::String& error)
+{
+    const auto seconds = map.secondsAtTick (file.getLastTimestamp());
+    if (seconds <= maxClipSeconds)
+        return true;
+    error = input.getFullPathName() + " lasts " + juce::String (seconds / 3600.0, 1) + " hours at its tempo; render takes at most "
+            + juce::String ((int) (maxClipSeconds / 3600.0)) + " hours";
+    return false;
 }
 
 juce::MidiFile outputFile (const std::vector<Event>& output, const TimeMap& map, double sampleRate, double clipEndTick, const juce::String& trackName)
@@ -330,18 +439,19 @@ Rendering renderClip (juce::AudioProcessor& processor,
                       const TimeMap& map,
                       const RenderSettings& settings)
 {
-    ClipPlayHead head (map, settings.sampleRate, settings.playing);
+    wexosupport::PlayHead head;
+    head.playing = settings.playing;
     processor.setPlayHead (&head);
 
     const auto channels = std::max (1, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
     juce::AudioBuffer<float> audio (channels, settings.blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
-    NoteTracker sounding;
+    wexosupport::NoteTracker sounding;
     Rendering r;
 
     auto block = [&] (int64_t start, int n, auto&& addInput) {
-        head.position = start;
+        placeHead (head, map, settings.sampleRate, start);
         midi.clear();
         addInput();
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, n);
@@ -360,10 +470,7 @@ Rendering renderClip (juce::AudioProcessor& processor,
     for (int64_t start = 0; start < stopAt;)
     {
         const auto n = (int) std::min<int64_t> (settings.blockSize, stopAt - start);
-        block (start, n, [&] {
-            for (; next < input.size() && input[next].sample < start + n; ++next)
-                midi.addEvent (input[next].message, (int) std::max<int64_t> (0, input[next].sample - start));
-        });
+        block (start, n, [&] { next = addBlockEvents (midi, input, next, start, n); });
         start += n;
     }
     r.endSample = stopAt;
@@ -393,7 +500,12 @@ int runRender (const juce::StringArray& args)
     juce::MidiFile file;
     if (! readMidiFile (request.input, file, error))
         return fail (error);
+    GeneralMidiSynth synth;
+    if (request.audio.wanted() && ! synth.open (request.audio, request.settings.sampleRate, error))
+        return fail (error);
     const TimeMap map (file, request.tempo);
+    if (! checkLength (file, map, request.input, error))
+        return fail (error);
     const auto clip = readClip (file, map, request.settings.sampleRate);
 
     PluginHost host;
@@ -452,6 +564,15 @@ int runRender (const juce::StringArray& args)
             return fail (error);
     }
 
+    if (request.audio.wanted())
+    {
+        juce::MemoryBlock audio;
+        if (! synth.render (rendering.output, rendering.endSample, audio, error))
+            return fail (error);
+        if (! write.stage (request.audio.file, audio, error))
+            return fail (error);
+    }
+
     if (! write.commit (error))
         return fail (error);
 
@@ -468,6 +589,9 @@ int runRender (const juce::StringArray& args)
               << "first     " << firstNotes (rendering.output, map, sr, 8) << "\n";
     if (request.png != juce::File())
         std::cout << "roll      " << request.png.getFileName() << "\n";
+    if (request.audio.wanted())
+        std::cout << "audio     " << request.audio.file.getFileName() << ": General MIDI program " << request.audio.program << ", "
+                  << synth.instrumentName().quoted() << " from " << request.audio.soundFont.getFileName() << "\n";
     return 0;
 }
 } // namespace wexohost

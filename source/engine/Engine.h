@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace wexoarp
@@ -35,12 +36,17 @@ enum Mode : int32_t
     modeAsPlayed = 3,
     modeRandom = 4
 };
+constexpr int32_t numModes = modeRandom + 1;
+
+// The rate choices, 1/4 to 1/32 with triplets; rateBeats holds their lengths.
+constexpr int32_t numRates = 6;
 
 // Inline, like stepTime: the block callback asks for step times at every sample it visits.
 inline double rateBeats (int rate)
 {
     static constexpr double b[] = { 1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125 };
-    return b[rate < 0 ? 0 : rate > 5 ? 5 : rate];
+    static_assert (std::size (b) == numRates, "one length per rate choice");
+    return b[rate < 0 ? 0 : rate >= numRates ? numRates - 1 : rate];
 }
 
 const std::array<int, 7>& scaleSteps (int scale);

@@ -98,7 +98,7 @@ void playHeadCheck (const Context& c, PlayHeadCase which, Failures& f)
     if (p == nullptr)
         return;
     Session s (*p, f, 48000.0, 512, which != PlayHeadCase::none);
-    s.head.present = which != PlayHeadCase::noPosition;
+    s.head.hasPosition = which != PlayHeadCase::noPosition;
     s.head.playing = which == PlayHeadCase::jumps || which == PlayHeadCase::loops || which == PlayHeadCase::stops;
     RandomMidi random (c.seed + 5 + (int) which);
     juce::Random rng (c.seed + 6);
@@ -108,8 +108,8 @@ void playHeadCheck (const Context& c, PlayHeadCase which, Failures& f)
     {
         if (which == PlayHeadCase::jumps && rng.nextInt (20) == 0)
             s.head.ppq = rng.nextDouble() * 64.0;
-        if (which == PlayHeadCase::loops && s.head.ppq >= 4.0)
-            s.head.ppq -= 4.0;
+        if (which == PlayHeadCase::loops && *s.head.ppq >= 4.0)
+            *s.head.ppq -= 4.0;
         if (which == PlayHeadCase::stops && rng.nextInt (25) == 0)
             s.head.playing = ! s.head.playing;
         // Keep a chord down most of the time so there is something to play.

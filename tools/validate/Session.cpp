@@ -4,17 +4,6 @@
 
 namespace wexohost::validation
 {
-juce::Optional<juce::AudioPlayHead::PositionInfo> HostHead::getPosition() const
-{
-    if (! present)
-        return {};
-    PositionInfo info;
-    info.setBpm (bpm);
-    info.setPpqPosition (ppq);
-    info.setIsPlaying (playing);
-    return info;
-}
-
 BlockInput chordAt (int sample, std::initializer_list<int> notes, int velocity)
 {
     BlockInput in;
@@ -68,6 +57,7 @@ Session::Session (juce::AudioPluginInstance& p, Failures& f, double rate, int ma
     : proc (p), failures (f), sampleRate (rate),
       audio (std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels())), std::max (1, maxBlock))
 {
+    head.ppq = 0.0;
     proc.setPlayHead (usePlayHead ? &head : nullptr);
     proc.enableAllBuses();
     proc.prepareToPlay (sampleRate, maxBlock);
@@ -121,8 +111,7 @@ std::vector<Event> Session::block (int n, const BlockInput& input, bool bypassed
                 break;
 
     now += n;
-    if (head.playing)
-        head.ppq += (double) n * head.bpm / 60.0 / sampleRate;
+    head.advance (n, sampleRate);
     return out;
 }
 

@@ -4,6 +4,8 @@
 // checked as it comes; and the random notes a player might send into it.
 
 #include "../Midi.h"
+#include "NoteTracker.h"
+#include "PlayHead.h"
 #include "Validation.h"
 
 #include <initializer_list>
@@ -11,17 +13,6 @@
 
 namespace wexohost::validation
 {
-// A host's transport that each check drives as it likes; absent when `present` is false.
-struct HostHead final : juce::AudioPlayHead
-{
-    bool present = true;
-    bool playing = false;
-    double ppq = 0.0;
-    double bpm = 120.0;
-
-    juce::Optional<PositionInfo> getPosition() const override;
-};
-
 using BlockInput = std::vector<std::pair<int, juce::MidiMessage>>;
 
 // Note-ons on channel 1 at one sample of a block.
@@ -58,8 +49,8 @@ public:
     juce::AudioPluginInstance& proc;
     Failures& failures;
     double sampleRate;
-    HostHead head;
-    NoteTracker tracker;
+    wexosupport::PlayHead head; // each check drives the transport as it likes
+    wexosupport::NoteTracker tracker;
     int64_t now = 0;
     int notesOut = 0;
 
