@@ -107,14 +107,21 @@ void prepareForRestore (juce::ValueTree& tree, juce::AudioProcessorValueTreeStat
 // JUCE's parameter state passes a restored value on only where it differs from the plain value
 // it holds; a switch keeps whatever in-between value the host gave it (0.4 reads as off), so
 // after a restore to off the host would still see 0.4. Each parameter is given exactly the
-// value it now holds.
+// value it now holds, and the host is told every value, changed or not: a host that learns
+// values only from what the plug-in reports (LV2's) would otherwise keep showing one it set
+// before the restore.
 void settleHostValues (juce::AudioProcessorValueTreeState& apvts, const juce::Array<juce::AudioProcessorParameter*>& params)
 {
     for (auto* p : params)
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (auto* raw = apvts.getRawParameterValue (param->paramID))
-                if (const auto restored = param->convertTo0to1 (raw->load()); param->getValue() != restored)
+            {
+                const auto restored = param->convertTo0to1 (raw->load());
+                if (param->getValue() != restored)
                     param->setValueNotifyingHost (restored);
+                else
+                    param->sendValueChangedMessageToListeners (restored);
+            }
 }
 } // namespace
 

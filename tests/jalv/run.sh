@@ -52,5 +52,9 @@ exec 3> "$work/stdin"
 
 status=0
 "$check" halcyra || status=$?
+# The binary jalv loaded is the copy in this HOME, not one installed elsewhere.
+loaded=$(grep -o '/[^ ]*Wexo-Halcyra\.so$' "/proc/$jalv_pid/maps" 2> /dev/null | sort -u || true)
+echo "jalv loaded: ${loaded:-nothing}"
+if [ -z "$loaded" ] || echo "$loaded" | grep -v -q "^$HOME/"; then status=1; fi
 [ "$status" -eq 0 ] || { echo "--- jackd"; cat "$work/jackd.log"; echo "--- jalv"; cat "$work/jalv.log"; }
 exit "$status"
