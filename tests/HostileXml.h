@@ -111,6 +111,7 @@ inline std::vector<Case> cases()
         { "200000 unclosed elements", "<WexoArpeggio>" + gate (71) + repeated ("<a>", 200000), refused },
         { "4097 attributes", wide (255, 15, 1, 71), refused },
         { "257 attributes on one element", root (manyAttributes (257, 1), gate (71)), refused },
+        { "an empty root with 257 attributes (its end still came)", "<WexoArpeggio" + manyAttributes (257, 1) + "/>", refused },
         { "4097 elements", root ("", gate (71) + repeated ("<e/>", 4095)), refused },
         { "one byte over 1 MiB", ofSize ((1 << 20) + 1), refused },
     };
