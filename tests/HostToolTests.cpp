@@ -445,8 +445,9 @@ TEST (Render, RefusesHostileFilesAndWritesNothing)
     }
 
     // By file identity: the same file through another spelling or a link is still the input.
-    const auto link = tmp / "link.mid";
+    const auto link = tmp / "link.mid", wavLink = tmp / "link.wav";
     ASSERT_TRUE (good.createSymbolicLink (link, true));
+    ASSERT_TRUE (good.createSymbolicLink (wavLink, true));
     const struct
     {
         juce::StringArray args;
@@ -457,6 +458,7 @@ TEST (Render, RefusesHostileFilesAndWritesNothing)
         { { good.getFullPathName(), link.getFullPathName() }, "is the input file" },
         { { good.getFullPathName(), out.getFullPathName(), "--png", link.getFullPathName() }, "the piano roll" },
         { { good.getFullPathName(), out.getFullPathName(), "--png", out.getFullPathName() }, "is the MIDI output file" },
+        { { good.getFullPathName(), out.getFullPathName(), "--audio", wavLink.getFullPathName() }, "the audio output" },
     };
     (tmp / "x").createDirectory();
     const auto before = good.loadFileAsString();

@@ -154,17 +154,30 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return x && y && *x == *y;
 }
 
-// Nothing written may replace the input, nor the other output.
-bool checkOutputsAreTheirOwn (const juce::File& input, const juce::File& output, const juce::File& png, juce::String& error)
+struct Output
 {
-    error.clear();
-    if (sameFile (output, input))
-        error = "the output " + output.getFullPathName() + " is the input file";
-    else if (png != juce::File() && sameFile (png, input))
-        error = "the piano roll " + png.getFullPathName() + " is the input file";
-    else if (png != juce::File() && sameFile (png, output))
-        error = "the piano roll " + png.getFullPathName() + " is the MIDI output file";
-    return error.isEmpty();
+    const char* subject; // "the piano roll"
+    const char* object;  // "the piano roll file"
+    juce::File file;     // none when not asked for
+};
+
+// Nothing written may replace the input, nor another output.
+bool checkOutputsAreTheirOwn (const juce::File& input, const std::vector<Output>& outputs, juce::String& error)
+{
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        const auto& o = outputs[i];
+        if (o.file == juce::File())
+            continue;
+        if (sameFile (o.file, input))
+            error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is the input file";
+        for (size_t j = 0; j < i && error.isEmpty(); ++j)
+            if (outputs[j].file != juce::File() && sameFile (o.file, outputs[j].file))
+                error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is " + outputs[j].object;
+        if (error.isNotEmpty())
+            return false;
+    }
+    return true;
 }
 
 // Everything the user asked for, checked before anything is loaded or written.
@@ -325,7 +338,11 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
             return false;
         }
     }
-    return checkOutputsAreTheirOwn (r.input, r.output, r.png, error);
+    return checkOutputsAreTheirOwn (r.input,
+                                    { { "the output", "the MIDI output file", r.output },
+                                      { "the piano roll", "the piano roll file", r.png },
+                                      { "the audio output", "the audio output file", r.audio.file } },
+                                    error);
 }
 
 bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
