@@ -8,6 +8,7 @@
 #include "PluginProcessor.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace wexobench
@@ -93,14 +94,10 @@ private:
     size_t next = 0;
 };
 
-// Every 4 samples a note change (the note struck 4 changes ago is released and a new one is
-// struck, so about four keys are down) and a controller 2 samples later. The stream repeats
-// every 36 changes; the cycle of blocks covers whole repeats so it joins up seamlessly.
-BlockInput denseStream (int blockSize)
+// Repeats a pattern of input that is `period` samples long over whole blocks, so that the
+// cycle of blocks joins up seamlessly. `at` gets each sample's position in the stream.
+BlockInput repeatingStream (int blockSize, int period, const std::function<void (juce::MidiBuffer&, int64_t at, int s)>& at)
 {
-    constexpr int spacing = 4, period = 36 * spacing;
-    auto note = [] (int64_t change) { return 48 + (int) ((change % 36 + 36) * 7 % 36); };
-
     int blocks = 1;
     while (((int64_t) blocks * blockSize) % period != 0)
         ++blocks;
@@ -108,20 +105,51 @@ BlockInput denseStream (int blockSize)
     BlockInput cycle ((size_t) blocks);
     for (int b = 0; b < blocks; ++b)
         for (int s = 0; s < blockSize; ++s)
-        {
-            const int64_t at = (int64_t) b * blockSize + s;
-            const int64_t change = at / spacing;
-            if (at % spacing == 0)
-            {
-                cycle[(size_t) b].addEvent (juce::MidiMessage::noteOff (1, note (change - 4)), s);
-                cycle[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, note (change), (juce::uint8) 90), s);
-            }
-            else if (at % spacing == 2)
-            {
-                cycle[(size_t) b].addEvent (juce::MidiMessage::controllerEvent (1, 1, note (change)), s);
-            }
-        }
+            at (cycle[(size_t) b], (int64_t) b * blockSize + s, s);
     return cycle;
+}
+
+// A player's busy hand: every 64 samples a key struck with a controller beside it (a mod
+// wheel), each key released 32 samples later.
+BlockInput denseStream (int blockSize)
+{
+    constexpr int spacing = 64, period = 12 * spacing;
+    auto note = [] (int64_t change) { return 60 + (int) (change * 7 % 12); };
+
+    return repeatingStream (blockSize, period, [&] (juce::MidiBuffer& block, int64_t at, int s) {
+        const int64_t change = at / spacing;
+        if (at % spacing == 0)
+        {
+            block.addEvent (juce::MidiMessage::noteOn (1, note (change), (juce::uint8) 90), s);
+            block.addEvent (juce::MidiMessage::controllerEvent (1, 1, (int) (change % 128)), s);
+        }
+        else if (at % spacing == spacing / 2)
+        {
+            block.addEvent (juce::MidiMessage::noteOff (1, note (change)), s);
+        }
+    });
+}
+
+// Far beyond what a player does: every 4 samples a note change (the note struck 4 changes ago
+// is released and a new one is struck, so about four keys are down) and a controller 2
+// samples later. The stream repeats every 36 changes.
+BlockInput floodStream (int blockSize)
+{
+    constexpr int spacing = 4, period = 36 * spacing;
+    auto note = [] (int64_t change) { return 48 + (int) ((change % 36 + 36) * 7 % 36); };
+
+    return repeatingStream (blockSize, period, [&] (juce::MidiBuffer& block, int64_t at, int s) {
+        const int64_t change = at / spacing;
+        if (at % spacing == 0)
+        {
+            block.addEvent (juce::MidiMessage::noteOff (1, note (change - 4)), s);
+            block.addEvent (juce::MidiMessage::noteOn (1, note (change), (juce::uint8) 90), s);
+        }
+        else if (at % spacing == 2)
+        {
+            block.addEvent (juce::MidiMessage::controllerEvent (1, 1, note (change)), s);
+        }
+    });
 }
 
 struct Kind
@@ -141,7 +169,8 @@ std::vector<Kind> kinds()
         { "idle", "idle (no notes)", {} },
         { "held4", "4 held, 1/16, 2 oct", { { { "rate", 3.0f }, { "oct", 2.0f } }, { 60, 64, 67, 71 }, {} } },
         { "held16", "16 held, 1/32, 4 oct, Casuale", { { { "rate", 5.0f }, { "oct", 4.0f }, { "mode", 4.0f } }, sixteen, {} } },
-        { "dense", "dense input (every 4 samples)", { {}, {}, denseStream } },
+        { "dense", "dense input (a key and a controller every 64 samples)", { {}, {}, denseStream } },
+        { "flood", "flood (a note change every 4 samples)", { {}, {}, floodStream } },
         { "key", "key mode, 1 note", { { { "keyOn", 1.0f } }, { 60 }, {} } },
     };
 }
@@ -154,15 +183,15 @@ std::vector<Workload> blockWorkloads()
         int block;
         const char* setting;
     };
-    static constexpr Audio settings[] = { { 48000.0, 512, "48 kHz / 512" }, { 44100.0, 64, "44.1 kHz / 64" } };
+    static constexpr Audio settings[] = { { 48000.0, 512, "48 kHz / 512" }, { 48000.0, 64, "48 kHz / 64" } };
 
     std::vector<Workload> list;
     for (const auto& a : settings)
         for (const auto& k : kinds())
             list.push_back ({ std::string (k.id) + "/" + std::to_string ((int) a.rate) + "/" + std::to_string (a.block),
                               k.label, a.setting, a.block, a.rate, "WexoArpeggioProcessor::processBlock(*",
-                              // Silencing the host's output channels: a fixed cost that every block pays.
-                              "juce::FloatVectorOperationsBase<float, int>::clear(",
+                              // Silencing the host's output channels (glibc's memset): a fixed cost that every block pays.
+                              "__memset",
                               [a, setup = k.setup] { return std::make_unique<BlockHost> (a.rate, a.block, setup); } });
     return list;
 }

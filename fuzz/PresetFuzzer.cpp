@@ -3,6 +3,7 @@
 // keeps the parameters it does not list, and makes its name the current preset name.
 
 #include "FuzzSupport.h"
+#include "OutsideXml.h"
 
 namespace
 {
@@ -27,21 +28,6 @@ struct PresetHome
 
 const char* const presetName = "Fuzz";
 
-// Whether the file is XML, read as JUCE reads an XML file (UTF-16 after its byte order mark,
-// else UTF-8 after an optional one), parsed as the processor parses XML from outside, since
-// JUCE's parser is not safe on just any text.
-std::unique_ptr<juce::XmlElement> parsePresetFile (const uint8_t* data, size_t size)
-{
-    const auto* d = reinterpret_cast<const char*> (data);
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (d) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (d)))
-    {
-        const auto text = juce::String::createStringFromData (d, (int) size);
-        return WexoArpeggioProcessor::parseOutsideXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
-
-    const size_t skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (d) ? 3 : 0;
-    return WexoArpeggioProcessor::parseOutsideXml (d + skip, size - skip);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -66,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     proc.loadUserPreset (presetName);
 
-    const auto xml = parsePresetFile (data, size);
+    const auto xml = outsidexml::parseFileBytes (data, size);
     if (xml == nullptr)
     {
         if (paramvalues::valuesOf (proc) != before || proc.getCurrentPresetName() != "Prima")

@@ -3,6 +3,7 @@
 // preset it carries, survives a round trip into a fresh instance, and the instance still plays.
 
 #include "FuzzSupport.h"
+#include "OutsideXml.h"
 #include "NoteTracker.h"
 
 namespace
@@ -20,8 +21,7 @@ std::unique_ptr<juce::XmlElement> acceptable (const uint8_t* data, size_t size)
     if (length <= 0)
         return {};
 
-    // JUCE's parser is not safe on just any text, so the text is read as the processor reads it.
-    auto xml = WexoArpeggioProcessor::parseOutsideXml (data + 8, std::min<size_t> ((size_t) length, size - 8));
+    auto xml = outsidexml::parse (data + 8, std::min<size_t> ((size_t) length, size - 8));
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("WexoArpeggio"))
         return {};
     return xml;

@@ -5,7 +5,8 @@
 #   scripts/fuzz.sh block 3600      one target (state, preset or block) for an hour
 #   WEXO_FUZZ_SECONDS=0 scripts/fuzz.sh    replay only
 # New inputs are kept in build-asan/fuzz-work/TARGET/corpus, never in fuzz/corpus; a failing
-# input is written to build-asan/fuzz-work/TARGET/ and its path printed.
+# input is written to build-asan/fuzz-work/TARGET/ and its path printed: once fixed, it goes
+# into fuzz/corpus/TARGET/ under a name that says what it is, so every later run replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,11 +23,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 dictionary() { [ "$1" = block ] || echo "-dict=fuzz/xml.dict"; }
+# Inputs up to the 1 MiB that XML from outside may have, so that deep and wide documents are
+# made; the block target reads a few hundred bytes at most.
+maxlen() { [ "$1" = block ] && echo "-max_len=4096" || echo "-max_len=1048576"; }
 
 passed=0 failed=0
 for t in "${targets[@]}"; do
     mkdir -p "$build/fuzz-work/$t/tmp"
-    if TMPDIR="$PWD/$build/fuzz-work/$t/tmp" "$build/fuzz/fuzz_$t" -timeout=10 $(dictionary "$t") fuzz/corpus/"$t"/* > "$build/fuzz-replay-$t.log" 2>&1; then
+    if TMPDIR="$PWD/$build/fuzz-work/$t/tmp" "$build/fuzz/fuzz_$t" -timeout=10 $(maxlen "$t") $(dictionary "$t") fuzz/corpus/"$t"/* > "$build/fuzz-replay-$t.log" 2>&1; then
         echo "fuzz_$t: replayed $(ls fuzz/corpus/"$t" | wc -l) corpus inputs"
         passed=$((passed + 1))
     else
@@ -43,7 +47,7 @@ if [ "$seconds" -gt 0 ] && [ "$failed" -eq 0 ]; then
         work="$build/fuzz-work/$t"
         mkdir -p "$work/corpus"
         TMPDIR="$PWD/$work/tmp" "$build/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-            -artifact_prefix="$work/" $(dictionary "$t") "$work/corpus" fuzz/corpus/"$t" > "$work/log" 2>&1 &
+            -artifact_prefix="$work/" $(maxlen "$t") $(dictionary "$t") "$work/corpus" fuzz/corpus/"$t" > "$work/log" 2>&1 &
         pids+=($!)
     done
     for i in "${!targets[@]}"; do

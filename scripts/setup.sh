@@ -5,10 +5,12 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source libgtest-dev libgmock-dev libbenchmark-dev valgrind
-    libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libjack-jackd2-dev
+    libflac-dev libvorbis-dev libogg-dev libasound2-dev libfreetype-dev libjack-jackd2-dev libexpat1-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev
     clang libclang-rt-14-dev llvm
     fonts-dejavu-core
+    ardour jalv jackd2
+    lv2-dev sordi lilv-utils
 )
 
 missing=()

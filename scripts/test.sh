@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh
 # Editor and window tests need a display; Xvfb gives them one without a screen.
-xvfb-run -a -s "-screen 0 1280x800x24" ctest --test-dir build --output-on-failure --timeout 900 "$@"
+xvfb-run -a -s "-screen 0 1280x800x24" ctest --test-dir "${WEXO_BUILD_DIR:-build}" --output-on-failure --timeout 900 "$@"
 
 # ---- Checking builds (clang): sanitizers, then the fuzzers' corpora and short runs ----
 if [ $# -eq 0 ]; then

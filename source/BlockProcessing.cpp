@@ -1,15 +1,22 @@
 #include "PluginProcessor.h"
 
+#include "engine/BeatClock.h"
 #include "engine/Chords.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
 constexpr double beatEpsilon = 1e-9;
 constexpr double driftTolerance = 0.02; // beats of host drift absorbed without re-placing the grid
+constexpr double hostRounding = 1.0 / 256.0; // beats: a host this close only rounds its position
 constexpr double maxTempo = 1.0e5;      // BPM
 constexpr double maxBeats = 1.0e12;     // far beyond any song, well inside the grid's 64-bit step indices
 
@@ -23,6 +30,28 @@ bool isAllNotesOff (const juce::uint8* d, int size)
     return size >= 3 && (d[0] & 0xf0) == 0xb0 && (d[1] == 123 || d[1] == 120);
 }
 
+// What juce::ScopedNoDenormals does, where the compiler sees it: on x86 two register moves
+// instead of two calls.
+#if JUCE_INTEL
+class NoDenormals
+{
+public:
+    NoDenormals() { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+    ~NoDenormals() { _mm_setcsr (saved); }
+    NoDenormals (const NoDenormals&) = delete;
+    NoDenormals& operator= (const NoDenormals&) = delete;
+
+private:
+    static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    const unsigned saved = _mm_getcsr();
+};
+#else
+using NoDenormals = juce::ScopedNoDenormals;
+#endif
+
+// Unlike MidiBuffer::isEmpty, seen by the compiler, which makes it one comparison.
+bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(); }
+
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
 
 // Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
@@ -32,11 +61,7 @@ juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (bas
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     int certain = limit - s;
-    if (certain < 8)
-    {
-        certain = 0; // a short way: checking each sample costs less than working out the bulk
-    }
-    else if (threshold < std::numeric_limits<double>::infinity())
+    if (threshold < std::numeric_limits<double>::infinity())
     {
         const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
         const double room = (threshold - pos - step - rounding) / step;
@@ -46,15 +71,8 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
             certain = (int) room - 1; // room is positive here, so truncation is its floor
     }
 
-    // Unrolled so that the loop's own bookkeeping costs little next to the additions.
-    double p = pos;
-    for (int i = certain / 16; i > 0; --i)
-        for (int j = 0; j < 16; ++j)
-            p += step;
-    for (int i = certain % 16; i > 0; --i)
-        p += step;
+    double p = wexoarp::advanceBeats (pos, step, certain);
     s += certain;
-
     for (; s < limit && p < threshold; ++s)
         p += step;
 
@@ -63,21 +81,37 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 }
 } // namespace
 
-void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+// At 32 or 64 samples a block, the calls between the steps of a block cost as much as the
+// steps themselves: everything the block calls in this file is inlined into it.
+[[gnu::flatten]] void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const NoDenormals noDenormals;
     beginBlock (buffer);
-    // Nothing plays and nothing is coming: no sample needs a visit, and the position will be
-    // re-anchored (by the next start, or by the host) before anyone reads it.
-    const auto unhandled = midi.isEmpty() && dormant() ? midi.cend() : runSamples (buffer.getNumSamples(), midi);
-    endBlock (buffer.getNumSamples(), midi, unhandled);
+    // Nothing plays and nothing is coming: no sample needs a visit. The clock still moves on,
+    // as a host that plays keeps it (within its rounding) rather than re-anchoring it.
+    const int n = buffer.getNumSamples();
+    auto unhandled = midi.cend();
+    if (isEmpty (midi) && dormant())
+        skipSamples (n);
+    else
+        unhandled = runSamples (n, midi);
+    endBlock (n, midi, unhandled);
+}
+
+void WexoArpeggioProcessor::skipSamples (int numSamples)
+{
+    engine.beatPos = wexoarp::advanceBeats (engine.beatPos, engine.bpm / 60.0 / engine.sampleRate, numSamples);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 {
-    buffer.clear();
+    // Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's
+    // cleared flag never saves the work, and its way there costs a third as much again.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        std::memset (buffer.getWritePointer (channel), 0, (size_t) buffer.getNumSamples() * sizeof (float));
     bypassFlushed = false;
-    applyParams();
+    if (! rawApplied || paramsMoved.load (std::memory_order_relaxed)) // seldom: see applyParams
+        applyParams();
 
     const bool wasPlaying = engine.hostPlaying;
     const bool playing = followHost();
@@ -119,7 +153,10 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
 
         // Nothing plays and nothing is coming (see processBlock).
         if (event == end && dormant())
+        {
+            skipSamples (numSamples - s);
             break;
+        }
     }
     return event;
 }
@@ -133,7 +170,8 @@ void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, ju
     for (; unhandled != end; ++unhandled)
         handleLateInput (*unhandled);
 
-    outMidi.swapWith (midi);
+    if (! (isEmpty (outMidi) && isEmpty (midi))) // else the host already holds the empty output
+        outMidi.swapWith (midi);
     publishLiveStatus();
 }
 
@@ -208,7 +246,12 @@ bool WexoArpeggioProcessor::followHost()
         return false;
     const double ppq = *hostPpq;
 
+    // Hosts report their position rounded (to 1/1920 beat, say). Taking every rounded value
+    // would shake the grid by a few samples, so a host that agrees this closely leaves the
+    // clock as it is.
     const double d = ppq - engine.beatPos;
+    if (engine.hostPlaying && std::abs (d) <= hostRounding)
+        return true;
     if (! engine.hostPlaying || std::abs (d) > driftTolerance)
         engine.resync = true;
 
@@ -336,39 +379,61 @@ void WexoArpeggioProcessor::sendUnreleased()
     unreleased.clear();
 }
 
-void WexoArpeggioProcessor::publishLiveStatus()
+// Recognising the chord is the costly part of the status, and the notes it is built from
+// seldom change from one block to the next: it is redone only when they did.
+bool WexoArpeggioProcessor::StatusSource::sameAs (const wexoarp::Engine& e, bool keyChord) const
 {
-    const auto& held = engine.held;
-    const bool keyChord = engine.params.keyOn && held.size() == 1;
+    if (keyChord != fromKeyChord || e.held.size() != heldCount)
+        return false;
+    if (keyChord && (e.params.key != key || e.params.scale != scale || e.params.chord != chord))
+        return false;
+    for (size_t i = 0; i < heldCount; ++i)
+        if (e.held[i].note != held[i])
+            return false;
+    return true;
+}
 
-    // Fixed storage: the audio thread must not allocate. Held notes are distinct MIDI
-    // note numbers, so 128 is enough.
+void WexoArpeggioProcessor::StatusSource::recognise (const wexoarp::Engine& e, bool keyChord)
+{
+    fromKeyChord = keyChord;
+    key = e.params.key;
+    scale = e.params.scale;
+    chord = e.params.chord;
+    heldCount = std::min (e.held.size(), held.size());
+    for (size_t i = 0; i < heldCount; ++i)
+        held[i] = e.held[i].note;
+
+    // The tones of the chord in key, or the held notes. Fixed storage: the audio thread must
+    // not allocate. Held notes are distinct MIDI note numbers, so 128 is enough.
     std::array<int32_t, wexoarp::Engine::maxNotes> set;
     size_t count = 0;
     if (keyChord)
     {
-        const auto tones = wexoarp::chordTonesInKey (held[0].note, engine.params.key, engine.params.scale, engine.params.chord == 1);
+        const auto tones = wexoarp::chordTonesInKey (held[0], key, scale, chord == 1);
         for (; count < (size_t) tones.size; ++count)
             set[count] = tones.notes[count];
     }
     else
     {
-        for (; count < held.size() && count < set.size(); ++count)
-            set[count] = held[count].note;
+        std::copy (held.begin(), held.begin() + (std::ptrdiff_t) heldCount, set.begin());
+        count = heldCount;
     }
+    name = wexoarp::recogniseChord (set.data(), count);
+    noteCount = (int) count;
+}
 
-    if (count != recognisedCount || ! std::equal (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin()))
-    {
-        recognised = wexoarp::recogniseChord (set.data(), count);
-        std::copy (set.begin(), set.begin() + (std::ptrdiff_t) count, recognisedNotes.begin());
-        recognisedCount = count;
-    }
+void WexoArpeggioProcessor::publishLiveStatus()
+{
+    const auto& held = engine.held;
+    const bool keyChord = engine.params.keyOn && held.size() == 1;
+    if (! statusSource.sameAs (engine, keyChord))
+        statusSource.recognise (engine, keyChord);
 
     // Each value stands on its own for the editor, so no ordering between them is needed.
     constexpr auto order = std::memory_order_release;
-    liveRoot.store (recognised.root, order);
-    liveQuality.store (recognised.quality, order);
-    liveNoteCount.store ((int) count, order);
+    liveRoot.store (statusSource.name.root, order);
+    liveQuality.store (statusSource.name.quality, order);
+    liveNoteCount.store (statusSource.noteCount, order);
     liveStep.store (engine.stepCount, order);
     liveActive.store (engine.running && ! held.empty(), order);
     liveKeyChord.store (keyChord, order);

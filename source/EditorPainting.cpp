@@ -204,8 +204,13 @@ void WexoArpeggioEditor::timerCallback()
     const bool active = proc.liveActive.load();
     const bool keyChord = proc.liveKeyChord.load();
 
+    const bool keyOn = proc.apvts.getRawParameterValue ("keyOn")->load() > 0.5f;
+    const int key = (int) proc.apvts.getRawParameterValue ("key")->load();
+    const int scale = (int) proc.apvts.getRawParameterValue ("scale")->load();
+
     if (root != shownRoot || quality != shownQuality || noteCount != shownNoteCount
-        || step != shownStep || active != shownActive || keyChord != shownKeyChord)
+        || step != shownStep || active != shownActive || keyChord != shownKeyChord
+        || keyOn != shownKeyOn || key != shownKey || scale != shownScale)
     {
         shownRoot = root;
         shownQuality = quality;
@@ -213,11 +218,14 @@ void WexoArpeggioEditor::timerCallback()
         shownStep = step;
         shownActive = active;
         shownKeyChord = keyChord;
+        shownKeyOn = keyOn;
+        shownKey = key;
+        shownScale = scale;
         repaint (liveArea);
     }
 
     // Dimmed key strips stay clickable: choosing a key while key mode is off is allowed.
-    const auto keyAlpha = proc.apvts.getRawParameterValue ("keyOn")->load() > 0.5f ? 1.0f : 0.4f;
+    const auto keyAlpha = keyOn ? 1.0f : 0.4f;
     for (auto* strip : { &keySeg, &scaleSeg, &chordSeg })
         strip->setAlpha (keyAlpha);
 

@@ -53,6 +53,23 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 }
 
 juce::Font LookAndFeel::getTextButtonFont (juce::TextButton&, int) { return font (13.0f, true); }
+// Text fields look the same everywhere, the preset name prompt's included (the stock look
+// gives a field in an alert window only an underline): a border outline, gold with focus.
+void LookAndFeel::fillTextEditorBackground (juce::Graphics& g, int, int, juce::TextEditor& editor)
+{
+    g.fillAll (editor.findColour (juce::TextEditor::backgroundColourId));
+}
+
+void LookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (! editor.isEnabled())
+        return;
+
+    const auto focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
+    g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
+    g.drawRect (0, 0, width, height, focused ? 2 : 1);
+}
+
 juce::Font LookAndFeel::getPopupMenuFont() { return font (14.5f, false); }
 juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return font (14.5f, false); }
 

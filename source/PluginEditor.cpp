@@ -88,6 +88,18 @@ WexoArpeggioEditor::~WexoArpeggioEditor()
     // over this editor. Its callback still runs, finds the editor gone and does nothing.
     delete openDialog.getComponent();
 
+    // So does the save menu, for the same reason. Menus have no handle of their own; any
+    // window left drawing with this look and feel is one.
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        if (&desktop.getComponent (i)->getLookAndFeel() == &lnf)
+        {
+            juce::PopupMenu::dismissAllActiveMenus();
+            break;
+        }
+    }
+
     setLookAndFeel (nullptr);
 }
 

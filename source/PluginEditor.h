@@ -61,6 +61,12 @@ public:
     bool shownActive = false;
     bool shownKeyChord = false;
 
+    // The settings the idle texts name, as last painted: with nothing playing, nothing else
+    // would repaint the centre when they change.
+    bool shownKeyOn = false;
+    int shownKey = -1;
+    int shownScale = -1;
+
     // The prompt or alert that is open, closed with the window so it never outlives the
     // look and feel it draws with.
     juce::Component::SafePointer<juce::AlertWindow> openDialog;

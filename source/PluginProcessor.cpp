@@ -2,7 +2,6 @@
 #include "PluginEditor.h"
 
 #include <cmath>
-#include <cstring>
 
 WexoArpeggioProcessor::WexoArpeggioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -19,9 +18,23 @@ WexoArpeggioProcessor::WexoArpeggioProcessor()
       pChord (apvts.getRawParameterValue ("chord"))
 {
     unreleased.reserve (wexoarp::Engine::maxSounding);
+
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            apvts.addParameterListener (ranged->paramID, this);
+            // The first call of a parameter's listeners sets up their bookkeeping, which can
+            // allocate: done here, so that it never happens on the audio thread.
+            ranged->sendValueChangedMessageToListeners (ranged->getValue());
+        }
 }
 
-WexoArpeggioProcessor::~WexoArpeggioProcessor() = default;
+WexoArpeggioProcessor::~WexoArpeggioProcessor()
+{
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            apvts.removeParameterListener (ranged->paramID, this);
+}
 
 const juce::String WexoArpeggioProcessor::getName() const { return "Wexo-Halcyra"; }
 
@@ -105,10 +118,22 @@ wexoarp::Params WexoArpeggioProcessor::toParams (const RawParams& raw)
     return p;
 }
 
+// Called on whichever thread changed the value, after its new raw value was stored.
+void WexoArpeggioProcessor::parameterChanged (const juce::String&, float)
+{
+    paramsMoved.store (true, std::memory_order_release);
+}
+
 void WexoArpeggioProcessor::applyParams()
 {
+    if (rawApplied && ! paramsMoved.load (std::memory_order_relaxed))
+        return;
+    // Cleared before the values are read, so that a change stored meanwhile is read again in
+    // the next block.
+    paramsMoved.exchange (false, std::memory_order_acq_rel);
+
     const auto raw = readRawParams();
-    if (rawApplied && std::memcmp (raw.data(), appliedRaw.data(), sizeof (raw)) == 0)
+    if (rawApplied && raw == appliedRaw) // equal values convert alike, whatever their bits
         return;
 
     const auto p = toParams (raw);

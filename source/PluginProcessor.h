@@ -9,7 +9,8 @@
 #include <atomic>
 #include <cstdint>
 
-class WexoArpeggioProcessor final : public juce::AudioProcessor
+class WexoArpeggioProcessor final : public juce::AudioProcessor,
+                                    private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     WexoArpeggioProcessor();
@@ -36,10 +37,6 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
-
-    // XML from outside (a host's stored state, a preset file) as UTF-8 bytes, parsed so that
-    // JUCE's parser and value trees are safe on whatever it holds (State.cpp says how).
-    static std::unique_ptr<juce::XmlElement> parseOutsideXml (const void* utf8, size_t size);
 
     // Presets. All run on the message thread.
     static const juce::StringArray& factoryNames();
@@ -83,6 +80,7 @@ private:
     void applyParams();
     void beginBlock (juce::AudioBuffer<float>& buffer);
     juce::MidiBufferIterator runSamples (int numSamples, const juce::MidiBuffer& midi);
+    void skipSamples (int numSamples);
     void endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled);
     bool dormant() const;
     double nextThreshold() const;
@@ -101,15 +99,28 @@ private:
     std::vector<wexoarp::Engine::Sounding> unreleased;
 
     // The raw values last handed to the engine. Handing it the same values again would change
-    // nothing, so a block whose parameters did not move skips the conversion.
+    // nothing, so a block whose parameters did not move skips the conversion. Whether one
+    // moved is told by `paramsMoved`, set after each new raw value is stored: one flag to look
+    // at instead of ten values to compare, in every block.
+    void parameterChanged (const juce::String&, float) override;
     RawParams appliedRaw {};
     bool rawApplied = false;
+    std::atomic<bool> paramsMoved { true };
 
-    // The notes whose chord the live status last recognised, and that chord: recognising is
-    // the costly part, and the notes seldom change from one block to the next.
-    std::array<int32_t, wexoarp::Engine::maxNotes> recognisedNotes {};
-    size_t recognisedCount = 0;
-    wexoarp::ChordName recognised;
+    // The notes the live status last named a chord for, and that chord (see publishLiveStatus).
+    struct StatusSource
+    {
+        bool sameAs (const wexoarp::Engine& e, bool keyChord) const;
+        void recognise (const wexoarp::Engine& e, bool keyChord);
+
+        std::array<int32_t, wexoarp::Engine::maxNotes> held {};
+        size_t heldCount = 0;
+        bool fromKeyChord = false;
+        int32_t key = 0, scale = 0, chord = 0;
+        wexoarp::ChordName name; // of no notes
+        int noteCount = 0;
+    };
+    StatusSource statusSource;
 
     juce::String currentPresetName { "Iniziale" };
     mutable juce::CriticalSection presetNameLock;

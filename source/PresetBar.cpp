@@ -9,6 +9,15 @@ namespace
 constexpr int firstUserId = 1001;
 
 const char* const defaultPresetName = "Iniziale";
+
+// Where the preset goes, said the way users of each system say it.
+#if JUCE_MAC
+const char* const savePromptMessage = "Il preset viene salvato sul Mac e lo ritrovi in tutte le sessioni.\n"
+                                      "Se il nome esiste già, viene sostituito.";
+#else
+const char* const savePromptMessage = "Il preset viene salvato su questo computer e lo ritrovi in tutte le sessioni.\n"
+                                      "Se il nome esiste già, viene sostituito.";
+#endif
 }
 
 void WexoArpeggioEditor::refreshPresetList()
@@ -91,7 +100,9 @@ juce::PopupMenu WexoArpeggioEditor::saveMenu (const juce::String& presetName) co
     // Only the user's own presets can be overwritten or deleted.
     const auto isUserPreset = userPresetNames.contains (presetName);
 
+    // A menu that is not a combo box's list draws with JUCE's stock colours unless told otherwise.
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (1, utf8 ("Salva con nome…"));
     menu.addItem (2, utf8 ("Sovrascrivi «") + presetName + utf8 ("»"), isUserPreset);
     menu.addItem (3, utf8 ("Elimina «") + presetName + utf8 ("»"), isUserPreset);
@@ -156,22 +167,26 @@ void WexoArpeggioEditor::askPresetName()
 {
     const auto current = proc.getCurrentPresetName();
 
-    auto* prompt = new juce::AlertWindow ("Salva preset",
-                                          utf8 ("Il preset viene salvato sul Mac e lo ritrovi in tutte le sessioni.\n"
-                                                "Se il nome esiste già, viene sostituito."),
-                                          juce::MessageBoxIconType::NoIcon, this);
+    auto* prompt = new juce::AlertWindow ("Salva preset", utf8 (savePromptMessage), juce::MessageBoxIconType::NoIcon, this);
     prompt->setLookAndFeel (&lnf);
     // A user preset's own name is offered, so Return overwrites it.
     prompt->addTextEditor ("name", userPresetNames.contains (current) ? current : juce::String(), {}, false);
     prompt->addButton ("Salva", 1, juce::KeyPress (juce::KeyPress::returnKey));
     prompt->addButton ("Annulla", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
+    // The window gives the field a colour of its own; the look and feel's border is wanted.
+    auto* field = prompt->getTextEditor ("name");
+    field->removeColour (juce::TextEditor::outlineColourId);
+
     showDialog (prompt, [safe = juce::Component::SafePointer<WexoArpeggioEditor> (this),
-                         field = juce::Component::SafePointer<juce::AlertWindow> (prompt)] (int result)
+                         window = juce::Component::SafePointer<juce::AlertWindow> (prompt)] (int result)
                 {
-                    if (result == 1 && safe != nullptr && field != nullptr)
-                        safe->savePreset (field->getTextEditorContents ("name"));
+                    if (result == 1 && safe != nullptr && window != nullptr)
+                        safe->savePreset (window->getTextEditorContents ("name"));
                 });
+
+    // The window would hand its focus to the first button; the name is what the user types.
+    field->grabKeyboardFocus();
 }
 
 void WexoArpeggioEditor::savePreset (const juce::String& name)

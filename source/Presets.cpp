@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "OutsideXml.h"
+
 #include <cmath>
 #include <map>
 #include <vector>
@@ -52,22 +54,6 @@ float plainValueOf (const juce::var& value)
 {
     const auto v = (double) value;
     return std::isnan (v) ? 0.0f : (float) v;
-}
-
-// A preset file read as JUCE reads an XML file: UTF-16 when it starts with a UTF-16 byte order
-// mark, otherwise UTF-8 (after its byte order mark, if any); parsed as XML from outside.
-std::unique_ptr<juce::XmlElement> parsePresetFile (const juce::MemoryBlock& bytes)
-{
-    const auto* d = static_cast<const char*> (bytes.getData());
-    const auto size = bytes.getSize();
-    if (size >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (d) || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (d)))
-    {
-        const auto text = juce::String::createStringFromData (d, (int) size);
-        return WexoArpeggioProcessor::parseOutsideXml (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
-
-    const size_t skip = size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (d) ? 3 : 0;
-    return WexoArpeggioProcessor::parseOutsideXml (d + skip, size - skip);
 }
 
 // Names listed from the folder must always be accepted, so only a real path step is
@@ -164,11 +150,8 @@ void WexoArpeggioProcessor::loadUserPreset (const juce::String& name)
     if (file == juce::File())
         return;
 
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return;
-
-    const auto xml = parsePresetFile (bytes);
+    juce::String why; // nobody to tell: a broken file changes nothing
+    const auto xml = outsidexml::parseFile (file, why);
     if (xml == nullptr)
         return;
 

@@ -8,6 +8,8 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <iostream>
+
 namespace
 {
 class StandaloneApp final : public juce::JUCEApplication
@@ -32,6 +34,16 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Without a display there is nowhere to put the window (and JUCE's window code would
+        // crash reaching for one): one line says so, and the app ends with a failure.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            std::cerr << JucePlugin_Name << ": nessuno schermo su cui aprire la finestra (DISPLAY non impostato o non raggiungibile)" << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
         constexpr bool openMidiInputs = true;
         window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(),
                                                                  juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),

@@ -1,5 +1,7 @@
 // Proves that the block callback never touches the heap once playback is prepared: every
-// allocation in this test binary goes through the counting operator new below.
+// allocation in this test binary goes through the counting operator new below, which counts
+// those of the thread that calls processBlock. JUCE's own threads (its timer thread, say)
+// may allocate at any moment; that is not the audio thread's doing.
 
 #include "Harness.h"
 #include "ParamValues.h"
@@ -10,15 +12,16 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <thread>
 
 namespace
 {
 std::atomic<long> allocations { 0 };
-std::atomic<bool> counting { false };
+thread_local bool counting = false;
 
 void* allocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (auto* p = std::malloc (size == 0 ? 1 : size))
         return p;
@@ -127,4 +130,21 @@ TEST (RealTime, TheCounterSeesAllocations)
     counting = false;
     delete p;
     EXPECT_EQ (allocations.load(), 1);
+}
+
+TEST (RealTime, TheCounterIgnoresOtherThreads)
+{
+    // The thread is started before counting: starting it allocates on this thread.
+    std::atomic<bool> go { false };
+    std::thread other ([&go] {
+        while (! go)
+            std::this_thread::yield();
+        delete new int (4);
+    });
+    counting = true;
+    allocations = 0;
+    go = true;
+    other.join();
+    counting = false;
+    EXPECT_EQ (allocations.load(), 0);
 }

@@ -258,6 +258,37 @@ TEST (Transport, SmallDriftIsAbsorbedAndALargerJumpReplacesTheGrid)
     }
 }
 
+TEST (Transport, AHostRoundingItsPositionLeavesTheGridOnItsLines)
+{
+    // Some hosts report their position in ticks of 1/1920 beat, so every block start is off by
+    // up to a tick (12.5 samples here), by a different amount each time.
+    const std::function<double (double)> roundings[] = {
+        [] (double ppq) { return std::floor (ppq * 1920.0) / 1920.0; },
+        [] (double ppq) { return std::round (ppq * 1920.0) / 1920.0; },
+        [] (double ppq) { return std::ceil (ppq * 1920.0) / 1920.0; },
+    };
+    constexpr int F4 = 65, A4 = 69, C5 = 72;
+    for (size_t r = 0; r < std::size (roundings); ++r)
+    {
+        Harness h;
+        h.reportedPpq = roundings[r];
+        h.play (0.0);
+        // C major struck at beat 4.1 and changed to F major on beat 6.
+        const auto out = ons (h.run (8 * beat, { noteOn (4 * beat + 2400, C4), noteOn (4 * beat + 2400, E4), noteOn (4 * beat + 2400, G4),
+                                                 noteOff (6 * beat, C4), noteOff (6 * beat, E4), noteOff (6 * beat, G4),
+                                                 noteOn (6 * beat, F4), noteOn (6 * beat, A4), noteOn (6 * beat, C5) }));
+        std::vector<int64_t> grid;
+        for (int64_t s = 4 * beat + beat / 4; s < 8 * beat; s += beat / 4)
+            grid.push_back (s);
+        EXPECT_EQ (samplesOf (out), grid) << "rounding " << r;
+        for (const auto& e : out)
+        {
+            const bool newChord = e.data1 == F4 || e.data1 == A4 || e.data1 == C5;
+            EXPECT_EQ (newChord, e.sample >= 6 * beat) << "rounding " << r << " at sample " << e.sample;
+        }
+    }
+}
+
 TEST (Transport, MissingPositionFieldsFallBack)
 {
     Harness h;

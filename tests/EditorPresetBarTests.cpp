@@ -39,6 +39,35 @@ bool needsDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty();
 }
+
+// The window of an open popup menu: a window of its own on the desktop.
+juce::Component* openMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isVisible())
+            return c;
+    return nullptr;
+}
+
+// Keys as the window system delivers them: to the window, which hands them to the focused
+// component and on up through its parents.
+void typeInto (juce::Component& window, const juce::String& text)
+{
+    for (auto ch : text)
+        window.getPeer()->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
+}
+
+// The brightest pixel of a row segment: the colour of the text drawn there.
+juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour best;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > best.getPerceivedBrightness())
+                best = c;
+    return best;
+}
 } // namespace
 
 TEST_F (EditorTest, ListsTheFactoryPresetsAlone)
@@ -175,6 +204,42 @@ TEST_F (EditorTest, SaveMenuItemsFollowTheCurrentPreset)
 
     // An exact match only.
     EXPECT_FALSE (items ("mio")[1].isEnabled);
+}
+
+TEST_F (EditorTest, SaveMenuDrawsInTheEditorsLook)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "popup menus need an X display (run under xvfb-run -a)";
+
+    auto& e = open();
+    e.savePresetMenu();
+    auto* menu = openMenuWindow();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (&menu->getLookAndFeel(), &e.lnf);
+
+    const auto img = snapshot (*menu);
+    writeRender (img, "save_menu");
+    const juce::Colour panel { 0xff141215 };
+    EXPECT_TRUE (near (img.getPixelAt (3, 3), panel));
+    EXPECT_TRUE (near (img.getPixelAt (img.getWidth() - 3, img.getHeight() - 3), panel));
+
+    // Items in the text colour; with a factory preset current, "Sovrascrivi" and "Elimina"
+    // are disabled and drawn at half strength over the same background.
+    const auto items = menu->getChildren();
+    ASSERT_GE (items.size(), 4);
+    const auto textOf = [&] (int i) { return brightestIn (img, items[i]->getBounds()); };
+    EXPECT_TRUE (near (textOf (0), wexo3::col::text, 12));
+    for (int i : { 1, 2 })
+    {
+        const auto dimmed = textOf (i);
+        EXPECT_LT (dimmed.getRed(), textOf (0).getRed() - 60) << "item " << i;
+        EXPECT_TRUE (near (dimmed, over (panel, wexo3::col::text, (dimmed.getRed() - panel.getRed()) * 255 / (wexo3::col::text.getRed() - panel.getRed())), 6))
+            << "item " << i << " in the text colour";
+    }
+
+    // Closing the editor closes the menu that draws with its look and feel.
+    editor.reset();
+    EXPECT_EQ (openMenuWindow(), nullptr);
 }
 
 TEST_F (EditorTest, OverwritingWritesTheCurrentValues)
@@ -321,6 +386,46 @@ TEST_F (EditorTest, SavingFromThePromptAddsAndSelectsTheEntry)
     buttonOf (*e.openDialog, "Annulla")->onClick();
     deliverModalResults();
     EXPECT_FALSE (presetFolder().getChildFile ("Altro.wexoap").exists());
+}
+
+TEST_F (EditorTest, TheNamePromptTakesTheTypingAtOnce)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "alert windows need an X display (run under xvfb-run -a)";
+
+    auto& e = open();
+    e.askPresetName();
+    ASSERT_NE (e.openDialog, nullptr);
+    auto& prompt = *e.openDialog;
+    auto* field = prompt.getTextEditor ("name");
+    ASSERT_NE (field, nullptr);
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+#if ! JUCE_MAC
+    EXPECT_TRUE (prompt.getDescription().contains ("salvato su questo computer e")) << prompt.getDescription();
+#endif
+
+    // Outlined all round: gold, two pixels, while it has the focus; the border colour without it.
+    const auto f = field->getBounds();
+    const auto focused = snapshot (prompt);
+    writeRender (focused, "name_prompt");
+    for (const auto p : { f.getTopLeft(), f.getTopLeft().translated (1, 1), f.getBottomRight().translated (-1, -1),
+                          juce::Point<int> (f.getCentreX(), f.getY()), juce::Point<int> (f.getRight() - 2, f.getCentreY()) })
+        EXPECT_TRUE (near (focused.getPixelAt (p.x, p.y), wexo3::col::gold)) << p.toString();
+
+    buttonOf (prompt, "Annulla")->grabKeyboardFocus();
+    const auto unfocused = snapshot (prompt);
+    writeRender (unfocused, "name_prompt_unfocused");
+    EXPECT_TRUE (near (unfocused.getPixelAt (f.getX(), f.getCentreY()), wexo3::col::border));
+    EXPECT_TRUE (near (unfocused.getPixelAt (f.getCentreX(), f.getY()), wexo3::col::border));
+    EXPECT_TRUE (near (unfocused.getPixelAt (f.getX() + 1, f.getCentreY()), juce::Colour (0xff201d21)));
+
+    // Typed keys go to the field; Return is left to the window, which clicks "Salva" (the
+    // click arrives through the message loop: the real-window test sees the file saved).
+    field->grabKeyboardFocus();
+    typeInto (prompt, "Mio nuovo");
+    EXPECT_EQ (field->getText(), "Mio nuovo");
+    EXPECT_TRUE (prompt.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
 }
 
 TEST_F (EditorTest, AFailedSaveTellsTheUser)

@@ -29,8 +29,6 @@ struct PerSampleOracle
         }
         p.endBlock (n, midi, event);
     }
-
-    static bool dormant (const WexoArpeggioProcessor& p) { return p.dormant(); }
 };
 
 namespace
@@ -43,13 +41,10 @@ std::vector<Ev> eventsOf (const juce::MidiBuffer& midi)
     return out;
 }
 
-void expectSameEngine (const wexoarp::Engine& a, const wexoarp::Engine& b, bool compareClock)
+void expectSameEngine (const wexoarp::Engine& a, const wexoarp::Engine& b)
 {
-    if (compareClock)
-    {
-        EXPECT_EQ (a.beatPos, b.beatPos); // bit for bit, not approximately
-        EXPECT_EQ (a.resync, b.resync);
-    }
+    EXPECT_EQ (a.beatPos, b.beatPos); // bit for bit, not approximately
+    EXPECT_EQ (a.resync, b.resync);
     EXPECT_EQ (a.running, b.running);
     EXPECT_EQ (a.nextStep, b.nextStep);
     EXPECT_EQ (a.stepCount, b.stepCount);
@@ -144,7 +139,6 @@ private:
         inSlow = inFast;
         juce::AudioBuffer<float> audio (2, n);
 
-        const bool wasDormant = PerSampleOracle::dormant (fast);
         if (bypassed)
         {
             fast.processBlockBypassed (audio, inFast);
@@ -157,9 +151,10 @@ private:
         }
 
         ASSERT_EQ (eventsOf (inFast), eventsOf (inSlow)) << "block " << b << " of " << n << " samples";
-        // While nothing plays the position is left to be re-anchored by the next start.
+        // While nothing plays the clock still moves on, to the same bits: a host that plays
+        // keeps it within its rounding rather than placing it anew.
         SCOPED_TRACE (testing::Message() << "block " << b << " of " << n << (bypassed ? " bypassed" : ""));
-        expectSameEngine (fast.engine, slow.engine, ! wasDormant && ! PerSampleOracle::dormant (fast));
+        expectSameEngine (fast.engine, slow.engine);
         EXPECT_EQ (fast.liveStep.load(), slow.liveStep.load());
         EXPECT_EQ (fast.liveRoot.load(), slow.liveRoot.load());
         EXPECT_EQ (fast.liveActive.load(), slow.liveActive.load());

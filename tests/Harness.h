@@ -72,7 +72,10 @@ public:
     std::vector<Ev> block (int numSamples, const std::vector<Ev>& input = {}, bool bypassed = false)
     {
         if (followTransport)
-            head.info.setPpqPosition (ppqAtZero + (double) now * head.info.getBpm().orFallback (120.0) / 60.0 / sampleRate());
+        {
+            const auto ppq = ppqAtZero + (double) now * head.info.getBpm().orFallback (120.0) / 60.0 / sampleRate();
+            head.info.setPpqPosition (reportedPpq ? reportedPpq (ppq) : ppq);
+        }
 
         hostMidi.clear();
         for (const auto& e : input)
@@ -115,6 +118,7 @@ public:
     WexoArpeggioProcessor proc;
     wexosupport::PlayHead head;
     int blockSize;
+    std::function<double (double)> reportedPpq; // what the host makes of its exact position, e.g. rounds it
     int64_t now = 0;
 
 private:

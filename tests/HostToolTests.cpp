@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -413,4 +414,191 @@ TEST (Render, FailsCleanlyAndWritesNothing)
     EXPECT_NE (run.status, 0);
     EXPECT_TRUE (run.output.contains ("does not load")) << run.output;
     EXPECT_FALSE (out.exists());
+}
+
+namespace
+{
+// Standard MIDI File bytes, written by hand so that they can be damaged at will.
+std::string smf (int division, const std::vector<std::string>& tracks)
+{
+    const auto be = [] (uint32_t v, int bytes) {
+        std::string s;
+        for (int i = bytes - 1; i >= 0; --i)
+            s += (char) ((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    auto file = std::string ("MThd") + be (6, 4) + be (1, 2) + be ((uint32_t) tracks.size(), 2) + be ((uint32_t) division & 0xffff, 2);
+    for (const auto& t : tracks)
+        file += "MTrk" + be ((uint32_t) t.size(), 4) + t;
+    return file;
+}
+
+const std::string endOfTrack ("\x00\xff\x2f\x00", 4);
+const std::string aNote ("\x00\x90\x3c\x64\x83\x60\x80\x3c\x00", 9); // C4 for 480 ticks
+
+juce::File writeBytes (const juce::File& file, const std::string& bytes)
+{
+    file.replaceWithData (bytes.data(), bytes.size());
+    return file;
+}
+
+// The tool under a file-size limit of `blocks` of 512 bytes, as a full disk would stop it.
+Run runToolWithFileSizeLimit (const char* blocks, juce::StringArray args)
+{
+    args.insert (0, WEXO_HOST_TOOL);
+    args.insert (0, juce::String ("ulimit -f ") + blocks + "; exec \"$0\" \"$@\"");
+    args.insert (0, "-c");
+    args.insert (0, "sh");
+    juce::ChildProcess child;
+    if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return { -1, "could not start sh" };
+    auto text = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    return { (int) child.getExitCode(), text };
+}
+} // namespace
+
+// Damaged or malicious MIDI files, and outputs that would replace an input: each refused
+// with a message that says what is wrong, and nothing written.
+TEST (Render, RefusesHostileFilesAndWritesNothing)
+{
+    TempDir tmp;
+    const auto good = writeClip (tmp / "clip.mid");
+    const auto out = tmp / "out.mid";
+    const auto png = tmp / "roll.png";
+
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } files[] = {
+        { "tempo without data", smf (480, { std::string ("\x00\xff\x51\x00", 4) + aNote + endOfTrack }), "a tempo event holds 0 bytes, not 3" },
+        { "tempo of 4 bytes", smf (480, { std::string ("\x00\xff\x51\x04\x07\xa1\x20\x00", 8) + aNote + endOfTrack }), "holds 4 bytes, not 3" },
+        { "tempo 0", smf (480, { aNote + std::string ("\x00\xff\x51\x03\x00\x00\x00", 7) + endOfTrack }), "a tempo of 0" },
+        { "days long", smf (1, { aNote + std::string ("\xff\xff\xff\x7f\x90\x3c\x64", 7) + endOfTrack }), "hours at its tempo; render takes at most 24 hours" },
+        { "division 0", smf (0, { aNote + endOfTrack }), "a division of 0 ticks per quarter note" },
+        { "no ticks per frame", smf (0xe700, { aNote + endOfTrack }), "a division of 0 ticks per frame" },
+        { "system exclusive past its track", smf (480, { std::string ("\x00\xf0\x7f\x01\x02", 5) + aNote + endOfTrack }),
+          "a system-exclusive message runs past the end of its track" },
+        { "note past its track", smf (480, { std::string ("\x00\x90\x3c", 3) }), "a message runs past the end of its track" },
+        { "meta event past its track", smf (480, { std::string ("\x00\xff\x03\x40" "abc", 7) }), "a meta event runs past the end of its track" },
+        { "track past the file", smf (480, { aNote + endOfTrack }).substr (0, 26), "track 1 runs past the end of the file" },
+    };
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.what);
+        const auto input = writeBytes (tmp / "hostile.mid", f.bytes);
+        const auto run = runTool ({ "render", input.getFullPathName(), out.getFullPathName(), "--png", png.getFullPathName() });
+        EXPECT_EQ (run.status, 1) << run.output;
+        EXPECT_TRUE (run.output.contains (f.message)) << run.output;
+        EXPECT_FALSE (out.exists() || png.exists());
+    }
+
+    // By file identity: the same file through another spelling or a link is still the input.
+    const auto link = tmp / "link.mid";
+    ASSERT_TRUE (good.createSymbolicLink (link, true));
+    const struct
+    {
+        juce::StringArray args;
+        const char* message;
+    } paths[] = {
+        { { good.getFullPathName(), good.getFullPathName() }, "is the input file" },
+        { { good.getFullPathName(), (tmp / "x/../clip.mid").getFullPathName() }, "is the input file" },
+        { { good.getFullPathName(), link.getFullPathName() }, "is the input file" },
+        { { good.getFullPathName(), out.getFullPathName(), "--png", link.getFullPathName() }, "the piano roll" },
+        { { good.getFullPathName(), out.getFullPathName(), "--png", out.getFullPathName() }, "is the MIDI output file" },
+    };
+    (tmp / "x").createDirectory();
+    const auto before = good.loadFileAsString();
+    for (auto p : paths)
+    {
+        SCOPED_TRACE (p.message);
+        p.args.insert (0, "render");
+        const auto run = runTool (p.args);
+        EXPECT_EQ (run.status, 2) << run.output;
+        EXPECT_TRUE (run.output.contains (p.message)) << run.output;
+        EXPECT_FALSE (out.exists());
+        EXPECT_EQ (good.loadFileAsString(), before);
+    }
+}
+
+// A preset file is read as the plug-in reads it: only a regular file, within the limits of XML
+// from outside; each of these once hung the tool, crashed it or made it take gigabytes.
+TEST (Render, RefusesHostilePresetFiles)
+{
+    TempDir tmp;
+    const auto good = writeClip (tmp / "clip.mid");
+    const auto out = tmp / "out.mid";
+    std::string deep = "<a>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<d>";
+
+    const struct
+    {
+        const char* name;
+        std::string text;
+    } presets[] = {
+        { "instruction.wexoap", "<a><?x?>t</a>" }, // accepted: it is XML, and lists nothing
+        { "below-zero.wexoap", "<a base64:x=\"-5.AAAA\"><PARAM id=\"gate\" value=\"70\"/></a>" },
+        { "two-gigabytes.wexoap", "<a base64:x=\"2000000000.AAAA\"><PARAM id=\"gate\" value=\"70\"/></a>" },
+        { "deep.wexoap", deep },
+    };
+    for (const auto& p : presets)
+    {
+        SCOPED_TRACE (p.name);
+        writeBytes (tmp / p.name, p.text);
+        const auto run = runTool ({ "render", good.getFullPathName(), out.getFullPathName(), "--preset", (tmp / p.name).getFullPathName() });
+        const bool xml = p.text != deep;
+        EXPECT_EQ (run.status, xml ? 0 : 2) << run.output; // a preset that cannot be used is a usage error
+        EXPECT_EQ (out.existsAsFile(), xml);
+        if (xml)
+            EXPECT_TRUE (run.output.contains (juce::String ("gate=") + (p.text.find ("70") != std::string::npos ? "70%" : "60%"))) << run.output;
+        else
+            EXPECT_TRUE (run.output.contains ("is not XML")) << run.output;
+        out.deleteFile();
+    }
+
+    ASSERT_EQ (::mkfifo ((tmp / "pipe.wexoap").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (tmp / "zero.wexoap", true));
+    for (const auto* name : { "pipe.wexoap", "zero.wexoap" })
+    {
+        SCOPED_TRACE (name);
+        const auto run = runTool ({ "render", good.getFullPathName(), out.getFullPathName(), "--preset", (tmp / name).getFullPathName() });
+        EXPECT_EQ (run.status, 2) << run.output;
+        EXPECT_TRUE (run.output.contains ("is not a regular file")) << run.output;
+        EXPECT_FALSE (out.exists());
+    }
+}
+
+// With the disk full (here a file-size limit on the tool), the write fails, says so, and
+// leaves no file: neither the output, nor a temporary one beside it.
+TEST (Render, AFullDiskFailsAndLeavesNoFile)
+{
+    TempDir tmp;
+    const auto good = writeClip (tmp / "clip.mid");
+    for (const auto* limit : { "0", "2" }) // in blocks of 512 bytes: nothing, or less than the MIDI output
+    {
+        SCOPED_TRACE (limit);
+        const auto run = runToolWithFileSizeLimit (
+            limit, { "render", good.getFullPathName(), (tmp / "out.mid").getFullPathName(), "--png", (tmp / "roll.png").getFullPathName() });
+        EXPECT_EQ (run.status, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("cannot write")) << run.output;
+        EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
+        EXPECT_EQ (tmp.dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "a temporary file was left";
+    }
+}
+
+// Many note-ons at one instant reach the plug-in in one block, in time that grows linearly
+// with their number (figures in the benchmarks; here only that it ends, and plays).
+TEST (Render, ManyNotesAtOneInstant)
+{
+    TempDir tmp;
+    std::string track;
+    for (int i = 0; i < 100000; ++i)
+        track += std::string ("\x00\x90", 2) + (char) (36 + i % 48) + "\x64";
+    const auto input = writeBytes (tmp / "many.mid", smf (480, { track + std::string ("\x83\x60\xb0\x7b\x00", 5) + endOfTrack }));
+    const auto run = runTool ({ "render", input.getFullPathName(), (tmp / "out.mid").getFullPathName() });
+    EXPECT_EQ (run.status, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("100000 notes")) << run.output;
 }

@@ -1,9 +1,12 @@
 // Factory presets as the preset bar and the host see them, and user preset files in a
 // throw-away home folder (the real user folder is never touched).
 
+#include "HostileXml.h"
 #include "ParamValues.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <iterator>
@@ -134,6 +137,24 @@ TEST (FactoryPresets, ALoadClearsWhatThePreviousOneSet)
     proc.loadFactory (1);
     EXPECT_EQ (valuesOf (proc), with (defaults, { { "gate", 50 } }));
     EXPECT_EQ (proc.getCurrentPresetName(), "Sedicesimi dritti");
+}
+
+// Loaded over host values between two legal ones (a switch at 0.4 reads as off), every
+// parameter ends at exactly the preset's value, as the host sees it too.
+TEST (FactoryPresets, EveryHostValueEqualsTheLoadedValue)
+{
+    WexoArpeggioProcessor proc;
+    for (int index : { 0, 7, 9 })
+    {
+        for (auto* p : proc.getParameters())
+            p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.3957f : 0.6043f);
+        proc.loadFactory (index);
+        for (auto* id : ids)
+        {
+            auto* param = proc.apvts.getParameter (id);
+            EXPECT_FLOAT_EQ (param->getValue(), param->convertTo0to1 (plain (proc, id))) << index << " " << id;
+        }
+    }
 }
 
 TEST (FactoryPresets, IndexOutsideTheTableChangesNothing)
@@ -404,47 +425,55 @@ TEST_F (UserPresets, MissingOrBrokenFileChangesNothing)
     EXPECT_TRUE (log.events.empty());
 }
 
-// Files as other editors save them load as before, and files that JUCE's parser or value tree
-// cannot take as they are load safely (fuzzers found each): broken UTF-8 and the text of an
-// entity parsed again as markup made the parser read past its text, a processing instruction
-// followed by text made it loop for ever, and a binary attribute claiming more than it held
-// made the value tree allocate without limit.
-TEST_F (UserPresets, FilesInOtherEncodingsOrWithBrokenBytesLoadSafely)
+// Damaged or malicious files: what is not well-formed UTF-8 XML, or is beyond the limits of
+// what is read, changes nothing, not even the current name (see HostileXml.h); the rest loads.
+TEST_F (UserPresets, HostileFilesAreRefusedOrLoadSafely)
 {
-    const std::string gate = "<PARAM id=\"gate\" value=\"%\"/>";
-    auto file = [&] (const char* before, int value, const char* after) {
-        auto text = std::string (before) + gate + after;
-        text.replace (text.find ('%'), 1, std::to_string (value));
-        return text;
-    };
-
-    const struct
-    {
-        const char* name;
-        std::string bytes;
-        float gate;
-    } cases[] = {
-        { "Bom", file ("\xef\xbb\xbf<WexoArpeggio>", 81, "</WexoArpeggio>"), 81 },
-        { "Latino", file ("<WexoArpeggio><!-- Tonalit\xe0 -->", 82, "</WexoArpeggio>"), 82 },
-        { "Rotto", file ("<Foo>\r\n  ", 84, "\r\n</W\xc5\xc5\xc5\xc5" "exoArpeggio>\r\n"), 84 },
-        { "Istruzione", file ("<?xml version=\"1.0\"?>\r\n<WexoArpeggio><?pi?>testo", 85, "</WexoArpeggio>"), 85 },
-        { "Binario", file ("<WexoArpeggio base64:x=\"-5.AAAA\">", 86, "</WexoArpeggio>"), 86 }, // claimed endless memory
-        { "Entita", file ("<!DOCTYPE x [<!ENTITY e \"<b/>&#x2\">]><WexoArpeggio>&e;", 87, "</WexoArpeggio>"), 87 },
-        { "Ampersand", file ("<WexoArpeggio>&<b>&#x2</b>", 88, "</WexoArpeggio>"), 88 },
-    };
-
     folder.createDirectory();
-    for (const auto& c : cases)
+    for (const auto& c : hostilexml::cases())
     {
-        ASSERT_TRUE (presetFile (c.name).replaceWithData (c.bytes.data(), c.bytes.size()));
-        proc.loadUserPreset (c.name);
-        EXPECT_EQ (plain (proc, "gate"), c.gate) << c.name;
-        EXPECT_EQ (proc.getCurrentPresetName(), c.name);
-    }
+        setAll (proc, moved);
+        proc.setCurrentPresetName ("Mio");
+        ASSERT_TRUE (presetFile ("Ostile").replaceWithData (c.text.data(), c.text.size()));
 
-    ASSERT_TRUE (presetFile ("Sedici").replaceWithText ("<WexoArpeggio>" + juce::String (file ("", 83, "")) + "</WexoArpeggio>", true, true));
+        proc.loadUserPreset ("Ostile");
+        if (c.outcome != hostilexml::refused)
+        {
+            EXPECT_EQ (plain (proc, "gate"), (float) std::stoi (c.text.substr (c.text.find ("\"gate\" value=\"") + 14))) << c.what;
+            EXPECT_EQ (proc.getCurrentPresetName(), "Ostile") << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (valuesOf (proc), moved) << c.what;
+            EXPECT_EQ (proc.getCurrentPresetName(), "Mio") << c.what;
+        }
+    }
+}
+
+// Files as other editors save them: with a byte order mark, in UTF-16; and only regular files
+// are read, so a named pipe cannot block the host, nor a link to a device fill its memory.
+TEST_F (UserPresets, EncodingsAndKindsOfFile)
+{
+    folder.createDirectory();
+    const std::string text = "<WexoArpeggio><PARAM id=\"gate\" value=\"81\"/></WexoArpeggio>";
+    ASSERT_TRUE (presetFile ("Bom").replaceWithData (("\xef\xbb\xbf" + text).data(), text.size() + 3));
+    proc.loadUserPreset ("Bom");
+    EXPECT_EQ (plain (proc, "gate"), 81.0f);
+
+    ASSERT_TRUE (presetFile ("Sedici").replaceWithText (juce::String (text).replace ("81", "83"), true, true));
     proc.loadUserPreset ("Sedici");
     EXPECT_EQ (plain (proc, "gate"), 83.0f) << "UTF-16 with its byte order mark";
+
+    ASSERT_EQ (::mkfifo (presetFile ("Tubo").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (presetFile ("Zeri"), true));
+    ASSERT_TRUE (presetFile ("Cartella").createDirectory());
+    for (const auto* name : { "Tubo", "Zeri", "Cartella" })
+    {
+        proc.setCurrentPresetName ("Mio");
+        proc.loadUserPreset (name);
+        EXPECT_EQ (plain (proc, "gate"), 83.0f) << name;
+        EXPECT_EQ (proc.getCurrentPresetName(), "Mio") << name;
+    }
 }
 
 TEST_F (UserPresets, AfterAHostRestoreTheFileCarriesTheRestoredNameAndLoadingIgnoresIt)

@@ -1,6 +1,7 @@
 // The state blob the host keeps in its project: its fixed byte layout, restoring it into
 // fresh instances, and the blobs that must be turned away without changing anything.
 
+#include "HostileXml.h"
 #include "ParamValues.h"
 
 #include <gtest/gtest.h>
@@ -196,75 +197,50 @@ TEST (StateBlob, RejectedBlobsChangeNothing)
     EXPECT_EQ (valuesOf (proc), defaults);
 }
 
-// Text that JUCE's parser cannot take as it is (the fuzzers found all of these): broken UTF-8
-// made it run past the end of its text, and so did an unfinished character reference at the
-// end and the text of an entity that it parsed again as markup; a processing instruction
-// followed by text inside an element made it loop for ever. Broken bytes read as U+FFFD,
-// processing instructions and document types are dropped, an '&' that starts no reference is
-// read as itself, and the rest of the state is restored as usual.
-TEST (StateBlob, TextTheParserCannotTakeIsMadeSafe)
+// Damaged or malicious text: what is not well-formed UTF-8 XML, or is beyond the limits of
+// what is read, changes nothing at all; the rest restores as usual (see HostileXml.h).
+TEST (StateBlob, HostileTextIsRefusedOrRestoredSafely)
 {
-    WexoArpeggioProcessor proc;
-    restore (proc, blobWithBytes ("<WexoArpeggio preset=\"Caf\xe9 \xc5\xc5\"><PARAM id=\"gate\" value=\"33.0\"/></WexoArpeggio>"));
-    EXPECT_EQ (plain (proc, "gate"), 33.0f);
-    EXPECT_EQ (proc.getCurrentPresetName(), juce::String::fromUTF8 ("Caf\xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd"));
+    for (const auto& c : hostilexml::cases())
+    {
+        WexoArpeggioProcessor proc;
+        setAll (proc, moved);
+        proc.setCurrentPresetName ("Mio");
+        const auto before = stateOf (proc);
 
-    // The fuzzer's own case: lead bytes in the declaration that nothing follows.
-    restore (proc, blobWithBytes ("<?xml version=\"1.0\" " + std::string (100, '\xe9') + "?> <WexoArpeggio><PARAM id=\"gate\" value=\"44.0\"/></WexoArpeggio>"));
-    EXPECT_EQ (plain (proc, "gate"), 44.0f);
+        restore (proc, blobWithBytes (c.text));
+        if (c.outcome != hostilexml::loaded)
+        {
+            EXPECT_EQ (stateOf (proc), before) << c.what;
+            EXPECT_EQ (proc.getCurrentPresetName(), "Mio") << c.what;
+            continue;
+        }
 
-    // A blob that ends in a lead byte, with a length that runs past the end of the data.
-    auto cut = blobWithBytes ("<WexoArpeggio><PARAM id=\"gate\" value=\"55.0\"/></WexoArpeggio>\xf0");
-    cut.setSize (cut.getSize() - 1);
-    proc.setStateInformation (cut.getData(), (int) cut.getSize());
-    EXPECT_EQ (plain (proc, "gate"), 55.0f);
+        EXPECT_EQ (plain (proc, "gate"), (float) std::stoi (c.text.substr (c.text.find ("\"gate\" value=\"") + 14))) << c.what;
+        EXPECT_NE (proc.getCurrentPresetName(), "Mio") << c.what;
 
-    restoreXml (proc, "<?xml version=\"1.0\"?> <WexoArpeggio><?pi?>x<PARAM id=\"gate\" value=\"66.0\"/></WexoArpeggio>");
-    EXPECT_EQ (plain (proc, "gate"), 66.0f);
-
-    restoreXml (proc, "<WexoArpeggio><PARAM id=\"gate\" value=\"77.0\"/>x&#x3");
-    EXPECT_EQ (plain (proc, "gate"), 66.0f) << "unfinished, so refused";
-
-    restoreXml (proc, "<!DOCTYPE WexoArpeggio [<!ENTITY e \"<b/>&#x2\">]><WexoArpeggio><PARAM id=\"gate\" value=\"71.0\"/>&e;</WexoArpeggio>");
-    EXPECT_EQ (plain (proc, "gate"), 71.0f);
-
-    restoreXml (proc, "<WexoArpeggio preset=\"A & B\"><PARAM id=\"gate\" value=\"72.0\"/>&<b>x&#x2;</b></WexoArpeggio>");
-    EXPECT_EQ (plain (proc, "gate"), 72.0f);
-    EXPECT_EQ (proc.getCurrentPresetName(), "A & B");
-
-    // Taking one processing instruction out must not join what stood around it into another.
-    restoreXml (proc, "<WexoArpeggio><<?a?>?b?>x<PARAM id=\"gate\" value=\"73.0\"/></WexoArpeggio>");
-    EXPECT_EQ (plain (proc, "gate"), 72.0f) << "a '<' with no tag name: refused";
+        // What was restored is what the next stored state gives back.
+        WexoArpeggioProcessor fresh;
+        restore (fresh, stateOf (proc));
+        EXPECT_EQ (valuesOf (fresh), valuesOf (proc)) << c.what;
+        EXPECT_EQ (stateOf (fresh), stateOf (proc)) << c.what;
+    }
 }
 
-// Found by the fuzzer: a repeated attribute was read once and written back as the other copy.
-TEST (StateBlob, ARepeatedAttributeIsReadAndWrittenBackAsItsFirstCopy)
-{
-    WexoArpeggioProcessor proc;
-    restoreXml (proc, "<WexoArpeggio preset=\"Primo\" preset=\"Secondo\"><PARAM id=\"hold\" value=\"0\" value=\"1\"/></WexoArpeggio>");
-    EXPECT_EQ (plain (proc, "hold"), 0.0f);
-    EXPECT_EQ (proc.getCurrentPresetName(), "Primo");
-
-    WexoArpeggioProcessor fresh;
-    restore (fresh, stateOf (proc));
-    EXPECT_EQ (valuesOf (fresh), valuesOf (proc));
-    EXPECT_EQ (fresh.getCurrentPresetName(), "Primo");
-}
-
-// Found by the fuzzer: a value tree allocates what a "base64:" attribute claims to hold, so a
-// false claim made it allocate without limit.
+// A value tree allocates what a "base64:" attribute claims to hold, so a false claim made it
+// allocate without limit: such attributes are dropped, true ones kept.
 TEST (StateBlob, BinaryAttributesThatClaimMoreThanTheyHoldAreDropped)
 {
     WexoArpeggioProcessor proc;
     restoreXml (proc, "<WexoArpeggio base64:huge=\"99999999999.AAAA\" base64:negative=\"-5.AAAA\" base64:true=\"3.AAAA\""
-                      " base64:twice=\"3.AAAA\" base64:twice=\"-1.A\" preset=\"Binario\">"
+                      " preset=\"Binario\">"
                       "<PARAM id=\"gate\" value=\"33.0\" base64:x=\"4294967295.A\"/></WexoArpeggio>");
     EXPECT_EQ (plain (proc, "gate"), 33.0f);
     EXPECT_EQ (proc.getCurrentPresetName(), "Binario");
 
     const auto xml = proc.apvts.copyState().createXml();
     EXPECT_TRUE (xml->hasAttribute ("base64:true")) << "a true one comes back as written";
-    EXPECT_FALSE (xml->hasAttribute ("base64:huge") || xml->hasAttribute ("base64:negative") || xml->hasAttribute ("base64:twice"));
+    EXPECT_FALSE (xml->hasAttribute ("base64:huge") || xml->hasAttribute ("base64:negative"));
 }
 
 TEST (StateBlob, RootTagMatchesInAnyCase)
@@ -405,4 +381,29 @@ TEST (StateBlob, RestoredRootAttributesAreWrittenBack)
     EXPECT_EQ (xml->getStringAttribute ("preset"), "Nuovo");
     EXPECT_EQ (xml->getStringAttribute ("extra"), "1");
     EXPECT_EQ (xml->getNumChildElements(), 10);
+}
+
+// A host may leave any parameter between two legal values (a switch at 0.4 reads as off). After
+// a restore each host value is exactly the restored one, also where the plain value did not
+// change, or the host shows and automates from a value the plug-in does not have.
+TEST (StateBlob, EveryHostValueEqualsTheRestoredValue)
+{
+    for (const auto* stored : { &defaults, &moved })
+    {
+        WexoArpeggioProcessor source;
+        setAll (source, *stored);
+        const auto block = stateOf (source);
+
+        WexoArpeggioProcessor target;
+        setAll (target, *stored);
+        for (auto* p : target.getParameters())
+            p->setValueNotifyingHost (p->getValue() < 0.5f ? 0.3957f : 0.6043f);
+
+        restore (target, block);
+        for (auto* id : ids)
+        {
+            auto* param = target.apvts.getParameter (id);
+            EXPECT_FLOAT_EQ (param->getValue(), param->convertTo0to1 (stored->at (id))) << id;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Loads the built .vst3 through JUCE's own VST3 hosting, headless, and checks what a
 // DAW sees: identity, buses, the parameter list, and sample-exact MIDI across the boundary.
 
+#include "LoadedBinary.h"
 #include "PlayHead.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,6 +38,9 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, in
     juce::String error;
     auto instance = format.createInstanceFromDescription (*desc, sampleRate, blockSize, error);
     EXPECT_TRUE (error.isEmpty()) << error;
+    // The bundle asked for, not a copy found elsewhere by the plug-in's identity.
+    const auto others = wexohost::binariesNotFrom (bundlePath().toStdString(), "Wexo-Halcyra.so");
+    EXPECT_TRUE (others.empty()) << "loaded " << others << " instead of " << bundlePath();
     return instance;
 }
 
@@ -85,7 +89,7 @@ protected:
     }
 };
 
-TEST_F (Vst3Host, ScanShowsTheIdentity)
+TEST_F (Vst3Host, ScanShowsTheIdentityAndTheInstanceItsBuses)
 {
     const auto desc = describe();
     ASSERT_NE (desc, nullptr);
@@ -95,8 +99,16 @@ TEST_F (Vst3Host, ScanShowsTheIdentity)
     EXPECT_EQ (desc->pluginFormatName, "VST3");
     EXPECT_TRUE (desc->isInstrument);
     EXPECT_EQ (desc->category, "Instrument|Generator");
-    EXPECT_EQ (desc->numInputChannels, 0);
-    EXPECT_EQ (desc->numOutputChannels, 2);
+
+    // The buses are read from the loaded instance: a host that scans from the bundle's
+    // moduleinfo.json (JUCE 8's does) learns no channel counts from the scan.
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    EXPECT_EQ (p->getBusCount (true), 0);
+    ASSERT_EQ (p->getBusCount (false), 1);
+    EXPECT_EQ (p->getTotalNumInputChannels(), 0);
+    EXPECT_EQ (p->getTotalNumOutputChannels(), 2);
+    EXPECT_TRUE (p->getBus (false, 0)->isEnabledByDefault());
 }
 
 TEST_F (Vst3Host, ListsTheTenParametersInOrderThenTheHostsBypass)
@@ -154,9 +166,13 @@ TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
     {
         if (e.message.isPitchWheel())
         {
-            // Over VST3 a bend travels as a controller parameter; JUCE's host puts such changes at
-            // the start of their block, so only the block is exact here.
+            // Over VST3 a bend travels as a controller parameter. JUCE's host up to 8.0.3 puts
+            // such changes at the start of their block; from 8.0.4 it keeps their position.
+           #if JUCE_VERSION >= 0x080004
+            EXPECT_EQ (e.sample, 1200);
+           #else
             EXPECT_EQ (e.sample, 1024);
+           #endif
             EXPECT_EQ (e.message.getPitchWheelValue(), 9000);
         }
         else if (e.message.isNoteOn())
@@ -242,6 +258,26 @@ TEST_F (Vst3Host, StateWrittenThroughTheHostRestoresInAFreshInstance)
         EXPECT_FLOAT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue())
             << second->getParameters()[i]->getName (100);
     EXPECT_EQ (findParam (*second, "Gate")->getText (findParam (*second, "Gate")->getValue(), 100), "25%");
+}
+
+// A host that left a switch between off and on (0.4 reads as off) sees exactly the restored
+// value afterwards, also when the restored value is the one the switch already read as.
+TEST_F (Vst3Host, HostValuesEqualTheRestoredValuesAfterARestore)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    juce::MemoryBlock atDefaults;
+    instance->getStateInformation (atDefaults);
+
+    for (int i = 0; i < 10; ++i)
+        instance->getParameters()[i]->setValueNotifyingHost (0.3957f);
+    instance->setStateInformation (atDefaults.getData(), (int) atDefaults.getSize());
+
+    for (int i = 0; i < 10; ++i)
+    {
+        auto* param = instance->getParameters()[i];
+        EXPECT_FLOAT_EQ (param->getValue(), param->getDefaultValue()) << param->getName (100);
+    }
 }
 
 TEST_F (Vst3Host, PresetNameTravelsInTheComponentState)

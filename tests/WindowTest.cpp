@@ -3,10 +3,15 @@
 // photographed with the server's own tools (ImageMagick's import) and clicked with xdotool.
 // Runs under its own Xvfb (see tests/CMakeLists.txt) and exits 0 when every check passes.
 
+#include "LoadedBinary.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <map>
 
 namespace
 {
@@ -18,6 +23,14 @@ const juce::Point<int> quarterFill { 42, 152 };
 const juce::Point<int> quarterCentre { 60, 162 };
 // Inside the "1/16" segment, lit at the default rate.
 const juce::Point<int> sixteenthFill { 198, 152 };
+// The "ON" half of the key-mode switch, and the "SALVA" button.
+const juce::Point<int> keyModeOn { 937, 110 };
+const juce::Point<int> saveButton { 750, 32 };
+// The centre's two status lines.
+const juce::Rectangle<int> centreText { 360, 276, 280, 202 };
+
+const juce::Colour menuBackground { 0xff141215 };
+const juce::String savedName = "Dal vivo";
 
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
@@ -27,7 +40,7 @@ bool near (juce::Colour a, juce::Colour b, int tolerance)
 
 // Runs a tool to its end. The message thread may block here: the X server queues whatever
 // the tool causes until the event loop picks it up again.
-bool runTool (const juce::StringArray& command)
+bool runTool (const juce::StringArray& command, juce::String* output = nullptr, bool quiet = false)
 {
     juce::ChildProcess process;
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -36,13 +49,63 @@ bool runTool (const juce::StringArray& command)
         return false;
     }
 
-    const auto output = process.readAllProcessOutput();
+    const auto text = process.readAllProcessOutput();
+    if (output != nullptr)
+        *output = text;
     if (! process.waitForProcessToFinish (20000) || process.getExitCode() != 0)
     {
-        std::cout << command.joinIntoString (" ") << " failed: " << output << "\n";
+        if (! quiet)
+            std::cout << command.joinIntoString (" ") << " failed: " << text << "\n";
         return false;
     }
     return true;
+}
+
+// How many pixels of an area differ between two shots of the same size.
+int changedPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += near (a.getPixelAt (x, y), b.getPixelAt (x, y), 8) ? 0 : 1;
+    return n;
+}
+
+int pixelsNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour c, int tolerance)
+{
+    int n = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            n += near (image.getPixelAt (x, y), c, tolerance) ? 1 : 0;
+    return n;
+}
+
+// The bounds of what changed between two shots of the whole screen, and its most common colour.
+struct Change
+{
+    juce::Rectangle<int> bounds;
+    juce::Colour dominant;
+    int pixels = 0;
+};
+
+Change changeBetween (const juce::Image& before, const juce::Image& after)
+{
+    Change c;
+    std::map<juce::uint32, int> counts;
+    int x0 = after.getWidth(), y0 = after.getHeight(), x1 = -1, y1 = -1;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (const auto p = after.getPixelAt (x, y); ! near (p, before.getPixelAt (x, y), 2))
+            {
+                ++counts[p.getARGB()];
+                ++c.pixels;
+                x0 = std::min (x0, x), y0 = std::min (y0, y), x1 = std::max (x1, x), y1 = std::max (y1, y);
+            }
+    if (c.pixels == 0)
+        return c;
+    c.bounds = { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
+    c.dominant = juce::Colour (std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+    return c;
 }
 
 struct GestureCounter final : juce::AudioProcessorParameter::Listener
@@ -79,6 +142,12 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // The plug-in keeps user presets under the home folder; this test saves one, so it
+        // gives the plug-in a fresh home of its own, however it is started.
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wexo-window-test", {}, false);
+        if (! home.createDirectory() || setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) != 0)
+            return finish ("no temporary home folder");
+
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
         format.findAllTypesForFile (found, WEXO_VST3_BUNDLE);
@@ -89,12 +158,19 @@ public:
         plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
         if (plugin == nullptr)
             return finish ("the plug-in did not load: " + error);
+        if (const auto others = wexohost::binariesNotFrom (WEXO_VST3_BUNDLE, "Wexo-Halcyra.so"); ! others.empty())
+            return finish ("loaded " + juce::String (others) + " instead of the binary of " WEXO_VST3_BUNDLE);
 
         for (auto* p : plugin->getParameters())
+        {
             if (p->getName (100) == "Rate")
                 rate = p;
-        if (rate == nullptr)
-            return finish ("no Rate parameter");
+            if (p->getName (100) == juce::String (juce::CharPointer_UTF8 ("Tonalit\xc3\xa0")))
+                keyOn = p;
+        }
+        if (rate == nullptr || keyOn == nullptr)
+            return finish ("no Rate or key mode parameter");
+
         rate->addListener (&gestures);
 
         editor.reset (plugin->createEditorIfNeeded());
@@ -114,6 +190,8 @@ public:
         if (rate != nullptr)
             rate->removeListener (&gestures);
         plugin = nullptr;
+        if (home.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+            home.deleteRecursively();
     }
 
     void systemRequestedQuit() override { quit(); }
@@ -122,7 +200,17 @@ private:
     void timerCallback() override
     {
         if (juce::Time::getMillisecondCounter() > deadline)
-            return finish ("timed out at stage " + juce::String (stage));
+        {
+            captureScreen ("screen_timed_out"); // for a person to see what was on the screen
+            return finish ("timed out at stage " + juce::String (stage) + (waitingFor.isEmpty() ? juce::String() : ", waiting for " + waitingFor));
+        }
+
+        // A plug-in reads its X events when the host's run loop sees its connection become
+        // readable, so an event that its Xlib already queued (the repaint of what a closed
+        // prompt uncovered, say) waits for the next one. A user's pointer keeps moving; so does
+        // this one, by a pixel to and fro, while the later stages wait.
+        if (stage >= 4)
+            runTool ({ "xdotool", "mousemove_relative", "--", juce::String (nudge = -nudge), "0" });
 
         switch (stage)
         {
@@ -130,8 +218,31 @@ private:
             case 1: checkWindow(); break;
             case 2: waitForParameter(); break;
             case 3: checkLitSegment(); break;
+            case 4: waitForKeyModeText(); break;
+            case 5: waitForSaveMenu(); break;
+            case 6: waitForHighlight(); break;
+            case 7: waitForPrompt(); break;
+            case 8: waitForSavedPreset(); break;
             default: break;
         }
+    }
+
+    // Where the plug-in keeps user presets, under the test's home folder.
+    static juce::File savedPreset()
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("Application Support/Wexo/Wexo-Halcyra Preset")
+            .getChildFile (savedName + ".wexoap");
+    }
+
+    juce::String windowId() const { return juce::String ((juce::pointer_sized_uint) window->getPeer()->getNativeHandle()); }
+
+    bool clickAt (juce::Point<int> p)
+    {
+        if (runTool ({ "xdotool", "mousemove", "--window", windowId(), juce::String (p.x), juce::String (p.y), "click", "1" }))
+            return true;
+        finish ("xdotool could not click");
+        return false;
     }
 
     // The plug-in paints on its own connection to the server; wait until its background shows.
@@ -153,11 +264,8 @@ private:
         check (! near (shot.getPixelAt (quarterFill.x, quarterFill.y), gold, 60), "the unlit \"1/4\" segment");
         check (rate->getValue() > 0.5f, "the rate starts at 1/16");
 
-        const auto id = juce::String ((juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
-        if (! runTool ({ "xdotool", "mousemove", "--window", id, juce::String (quarterCentre.x), juce::String (quarterCentre.y),
-                         "click", "1" }))
-            return finish ("xdotool could not click");
-        advance (2);
+        if (clickAt (quarterCentre))
+            advance (2);
     }
 
     void waitForParameter()
@@ -177,26 +285,120 @@ private:
         if (capture ("window_clicked") && near (shot.getPixelAt (quarterFill.x, quarterFill.y), gold, 3))
         {
             check (! near (shot.getPixelAt (sixteenthFill.x, sixteenthFill.y), gold, 60), "\"1/16\" went dark");
+
+            // Nothing is held: the centre asks for a chord, and with key mode on, for a note.
+            idle = shot;
+            if (clickAt (keyModeOn))
+                advance (4, "the centre's text to change after key mode was switched on");
+        }
+    }
+
+    void waitForKeyModeText()
+    {
+        if (keyOn->getValue() > 0.5f && capture ("window_key_mode") && changedPixels (idle, shot, centreText) > 100)
+        {
+            keyMode = shot;
+
+            // Before the menu opens: what the screen shows without it.
+            if (captureScreen ("screen_before_menu"))
+            {
+                beforeMenu = screen;
+                if (clickAt (saveButton))
+                    advance (5, "the save menu to open");
+            }
+        }
+    }
+
+    void waitForSaveMenu()
+    {
+        if (! captureScreen ("screen_save_menu"))
+            return;
+
+        // The menu is a window of its own, under the button; most of it is its background.
+        menu = changeBetween (beforeMenu, screen);
+        if (menu.pixels < 4000)
+            return;
+
+        check (near (menu.dominant, menuBackground, 2), "the save menu's background is " + menu.dominant.toDisplayString (false) + ", not 141215");
+        std::cout << "the save menu opened at " << menu.bounds.toString() << "\n";
+
+        // Its first item, "Salva con nome…", lit by the pointer.
+        const auto first = menu.bounds.getTopLeft().translated (40, 14);
+        if (! runTool ({ "xdotool", "mousemove", juce::String (first.x), juce::String (first.y) }))
+            return finish ("xdotool could not move the pointer");
+        advance (6, "the menu's first item to light up");
+    }
+
+    void waitForHighlight()
+    {
+        if (captureScreen ("screen_save_menu_highlight") && pixelsNear (screen, menu.bounds, gold, 4) > 500)
+        {
+            if (runTool ({ "xdotool", "click", "1" }))
+                advance (7, "the name prompt to open with the keyboard focus in its field");
+            else
+                finish ("xdotool could not click");
+        }
+    }
+
+    // The prompt is a window of its own, titled as the prompt.
+    void waitForPrompt()
+    {
+        juce::String found;
+        if (! runTool ({ "xdotool", "search", "--name", "^Salva preset$" }, &found, true))
+            return;
+        const auto id = found.trim().upToFirstOccurrenceOf ("\n", false, false);
+        if (! capture ("prompt", id))
+            return;
+
+        // The field has the keyboard focus at once: inside the window's own gold edge, its
+        // outline is the only gold.
+        if (pixelsNear (shot, shot.getBounds().reduced (4), gold, 4) < 400)
+            return;
+
+        if (! runTool ({ "xdotool", "type", "--delay", "30", savedName }) || ! runTool ({ "xdotool", "key", "Return" }))
+            return finish ("xdotool could not type");
+        advance (8, "the typed name to be saved as a preset file in " + savedPreset().getParentDirectory().getFullPathName());
+    }
+
+    void waitForSavedPreset()
+    {
+        // Saved, and the prompt gone: the window shows again what lay under it.
+        if (savedPreset().existsAsFile() && capture ("window_saved") && changedPixels (keyMode, shot, { 320, 170, 360, 250 }) < 20)
+        {
+            std::cout << "typed \"" << savedName << "\" and Return: saved " << savedPreset().getFullPathName() << "\n";
             finish ({});
         }
     }
 
     // Each stage gets a few seconds; a click that changes nothing ends the test soon.
-    void advance (int next)
+    void advance (int next, const juce::String& what = {})
     {
         stage = next;
+        waitingFor = what;
         deadline = juce::Time::getMillisecondCounter() + 10000;
     }
 
-    bool capture (const juce::String& name)
+    bool capture (const juce::String& name) { return capture (name, windowId()); }
+
+    bool capture (const juce::String& name, const juce::String& id)
+    {
+        shot = photograph (name, id);
+        return shot.isValid();
+    }
+
+    bool captureScreen (const juce::String& name)
+    {
+        screen = photograph (name, "root");
+        return screen.isValid();
+    }
+
+    juce::Image photograph (const juce::String& name, const juce::String& id)
     {
         const auto file = renders.getChildFile (name + ".png");
-        const auto id = juce::String ((juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
         file.deleteFile();
         if (! runTool ({ "import", "-window", id, file.getFullPathName() }))
-            return false;
-        shot = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::ARGB);
-        return shot.isValid();
+            return {};
+        return juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::ARGB);
     }
 
     void check (bool ok, const juce::String& what)
@@ -220,14 +422,19 @@ private:
     }
 
     const juce::File renders { WEXO_RENDER_DIR };
+    juce::File home;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::AudioProcessorParameter* rate = nullptr;
+    juce::AudioProcessorParameter* keyOn = nullptr;
     GestureCounter gestures;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<HostWindow> window;
-    juce::Image shot;
+    juce::Image shot, idle, keyMode, screen, beforeMenu;
+    Change menu;
     juce::uint32 deadline = 0;
     int stage = 0;
+    int nudge = 1;
+    juce::String waitingFor;
     int failures = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "Contract.h"
+
 #include "CommandLine.h"
+#include "OutsideXml.h"
 
 #include <cmath>
 
@@ -189,12 +191,9 @@ bool readUserPreset (const juce::File& file, Values& out, juce::String& error)
         return false;
     }
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = outsidexml::parseFile (file, error);
     if (xml == nullptr)
-    {
-        error = "not a preset file (not XML): " + file.getFullPathName();
         return false;
-    }
 
     const auto tree = juce::ValueTree::fromXml (*xml);
     for (const auto& p : params())

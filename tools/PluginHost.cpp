@@ -1,5 +1,6 @@
 #include "PluginHost.h"
 #include "Contract.h"
+#include "LoadedBinary.h"
 
 #include <cstdlib>
 
@@ -98,6 +99,7 @@ bool PluginHost::openVst3 (const juce::File& bundle, juce::String& error)
         return false;
     }
     desc = *found[0];
+    bundleDir = bundle;
     return true;
 }
 
@@ -148,18 +150,6 @@ bool PluginHost::openLv2Uri (const juce::String& uri, juce::String& error)
     return true;
 }
 
-// Whether the running process maps a binary from inside the bundle we were asked to load.
-bool PluginHost::loadedFromBundle() const
-{
-    const auto maps = juce::File ("/proc/self/maps").loadFileAsString();
-    if (maps.isEmpty())
-        return true; // nothing to check against on this system
-
-    const auto prefix = bundleDir.getFullPathName() + "/";
-    const auto resolved = juce::File (bundleDir.getLinkedTarget()).getFullPathName() + "/";
-    return maps.contains (prefix) || maps.contains (resolved);
-}
-
 std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sampleRate, int blockSize, juce::String& error)
 {
     if (format == nullptr)
@@ -176,11 +166,16 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sa
         return nullptr;
     }
 
-    if (lv2 && bundleDir != juce::File() && ! loadedFromBundle())
+    // The copy asked for, not one the host found by the plug-in's identity elsewhere.
+    if (bundleDir != juce::File())
     {
-        error = "the LV2 host loaded " + desc.fileOrIdentifier + " from another bundle with the same URI, not from "
-                + bundleDir.getFullPathName() + "; remove the other copy from the LV2 path";
-        return nullptr;
+        const auto others = binariesNotFrom (bundleDir.getFullPathName().toStdString(), "Wexo-Halcyra.so");
+        if (! others.empty())
+        {
+            error = "the host loaded " + juce::String (others) + ", not the binary of " + bundleDir.getFullPathName()
+                    + (lv2 ? "; remove the other copy from the LV2 path" : "");
+            return nullptr;
+        }
     }
     return instance;
 }

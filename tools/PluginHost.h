@@ -28,11 +28,10 @@ private:
     bool openVst3 (const juce::File& bundle, juce::String& error);
     bool openLv2Bundle (const juce::File& bundle, juce::String& error);
     bool openLv2Uri (const juce::String& uri, juce::String& error);
-    bool loadedFromBundle() const;
 
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::PluginDescription desc;
-    juce::File bundleDir; // for an LV2 bundle: where the binary must come from
+    juce::File bundleDir; // the bundle asked for, where the binary must come from
     juce::String location;
     bool lv2 = false;
 };

@@ -3,12 +3,17 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Contract.h"
+#include "MidiFileCheck.h"
 #include "NoteTracker.h"
+#include "OutsideXml.h"
 #include "PianoRoll.h"
 #include "PlayHead.h"
 #include "PluginHost.h"
+#include "SafeWrite.h"
 
 #include <iostream>
+#include <optional>
+#include <sys/stat.h>
 
 namespace wexohost
 {
@@ -32,6 +37,9 @@ void placeHead (wexosupport::PlayHead& head, const TimeMap& map, double sampleRa
     info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
     info.setBarCount (bar - 1);
 }
+
+constexpr size_t maxMidiFileBytes = 64 << 20;
+constexpr double maxClipSeconds = 24.0 * 3600.0;
 
 int64_t toSample (double seconds, double sampleRate) { return (int64_t) std::llround (seconds * sampleRate); }
 
@@ -73,6 +81,90 @@ void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Even
         notes.feed (m);
         out.push_back ({ blockStart + meta.samplePosition, std::move (m) });
     }
+}
+
+// The buffer's own layout of one event: sample position, size, bytes.
+void appendEvent (juce::MidiBuffer& midi, const juce::MidiMessage& m, int sample)
+{
+    const auto position = (juce::int32) sample;
+    const auto size = (juce::uint16) m.getRawDataSize();
+    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&position), (int) sizeof (position));
+    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&size), (int) sizeof (size));
+    midi.data.addArray (m.getRawData(), m.getRawDataSize());
+}
+
+// Whether appending gives what addEvent gives, checked once on this JUCE.
+bool appendingMatchesAddEvent()
+{
+    static const bool same = [] {
+        juce::MidiBuffer added, appended;
+        const juce::MidiMessage messages[] = { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), juce::MidiMessage::programChange (1, 5) };
+        for (int i = 0; i < 2; ++i)
+        {
+            added.addEvent (messages[i], 3 + i);
+            appendEvent (appended, messages[i], 3 + i);
+        }
+        return added.data == appended.data;
+    }();
+    return same;
+}
+
+// The input events of one block, which come in order. addEvent looks for each event's place
+// from the start of the buffer, which takes quadratic time for many events at one instant,
+// so they are appended instead. Returns the index of the first event after the block.
+size_t addBlockEvents (juce::MidiBuffer& midi, const std::vector<Event>& input, size_t next, int64_t start, int numSamples)
+{
+    const bool append = appendingMatchesAddEvent();
+    for (; next < input.size() && input[next].sample < start + numSamples; ++next)
+    {
+        const auto& m = input[next].message;
+        const auto at = (int) std::max<int64_t> (0, input[next].sample - start);
+        if (append && m.getRawDataSize() > 0 && m.getRawDataSize() <= 0xffff)
+            appendEvent (midi, m, at);
+        else if (! append)
+            midi.addEvent (m, at);
+    }
+    return next;
+}
+
+// Which file a path names: by device and inode, so that links and other spellings of a path
+// are seen through; one that does not exist yet by its folder's identity and its name.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    juce::String name;
+
+    bool operator== (const FileIdentity& o) const { return device == o.device && inode == o.inode && name == o.name; }
+};
+
+std::optional<FileIdentity> identityOf (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+        return FileIdentity { info.st_dev, info.st_ino, {} };
+    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info) == 0)
+        return FileIdentity { info.st_dev, info.st_ino, file.getFileName() };
+    return {};
+}
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    const auto x = identityOf (a), y = identityOf (b);
+    return x && y && *x == *y;
+}
+
+// Nothing written may replace the input, nor the other output.
+bool checkOutputsAreTheirOwn (const juce::File& input, const juce::File& output, const juce::File& png, juce::String& error)
+{
+    error.clear();
+    if (sameFile (output, input))
+        error = "the output " + output.getFullPathName() + " is the input file";
+    else if (png != juce::File() && sameFile (png, input))
+        error = "the piano roll " + png.getFullPathName() + " is the input file";
+    else if (png != juce::File() && sameFile (png, output))
+        error = "the piano roll " + png.getFullPathName() + " is the MIDI output file";
+    return error.isEmpty();
 }
 
 // Everything the user asked for, checked before anything is loaded or written.
@@ -223,7 +315,7 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
             return false;
         }
     }
-    return true;
+    return checkOutputsAreTheirOwn (r.input, r.output, r.png, error);
 }
 
 bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
@@ -233,19 +325,37 @@ bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& e
         error = "cannot read " + file.getFullPathName() + ": no such file";
         return false;
     }
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    juce::MemoryBlock bytes;
+    if (! outsidexml::readFile (file, maxMidiFileBytes, bytes, error))
     {
-        error = "cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+        error = "cannot read " + error;
+        return false;
+    }
+    if (! checkMidiFile (bytes.getData(), bytes.getSize(), error))
+    {
+        error = file.getFullPathName() + " is not a Standard MIDI File (or it is damaged): " + error;
         return false;
     }
     // No invented note-offs: the plug-in gets the file as it is.
+    juce::MemoryInputStream in (bytes, false);
     if (! midi.readFrom (in, false))
     {
         error = file.getFullPathName() + " is not a Standard MIDI File (or it is damaged)";
         return false;
     }
     return true;
+}
+
+// Checked on the tempo map before anything is rendered: a few bytes of delta time can claim
+// years at a slow tempo.
+bool checkLength (const juce::MidiFile& file, const TimeMap& map, const juce::File& input, juce::String& error)
+{
+    const auto seconds = map.secondsAtTick (file.getLastTimestamp());
+    if (seconds <= maxClipSeconds)
+        return true;
+    error = input.getFullPathName() + " lasts " + juce::String (seconds / 3600.0, 1) + " hours at its tempo; render takes at most "
+            + juce::String ((int) (maxClipSeconds / 3600.0)) + " hours";
+    return false;
 }
 
 juce::MidiFile outputFile (const std::vector<Event>& output, const TimeMap& map, double sampleRate, double clipEndTick, const juce::String& trackName)
@@ -276,32 +386,6 @@ juce::MidiFile outputFile (const std::vector<Event>& output, const TimeMap& map,
     file.addTrack (conductor);
     file.addTrack (track);
     return file;
-}
-
-// Writes every file to a temporary first, so an error leaves no file half written.
-bool writeAll (const std::vector<std::pair<juce::File, juce::MemoryBlock>>& files, juce::String& error)
-{
-    std::vector<std::unique_ptr<juce::TemporaryFile>> temps;
-    for (const auto& [target, data] : files)
-    {
-        temps.push_back (std::make_unique<juce::TemporaryFile> (target));
-        if (! temps.back()->getFile().replaceWithData (data.getData(), data.getSize()))
-        {
-            error = "cannot write " + target.getFullPathName();
-            return false;
-        }
-    }
-    for (size_t i = 0; i < temps.size(); ++i)
-    {
-        if (! temps[i]->overwriteTargetFileWithTemporary())
-        {
-            error = "cannot write " + files[i].first.getFullPathName();
-            for (size_t j = 0; j < i; ++j)
-                files[j].first.deleteFile();
-            return false;
-        }
-    }
-    return true;
 }
 
 juce::String firstNotes (const std::vector<Event>& events, const TimeMap& map, double sampleRate, int count)
@@ -376,10 +460,7 @@ Rendering renderClip (juce::AudioProcessor& processor,
     for (int64_t start = 0; start < stopAt;)
     {
         const auto n = (int) std::min<int64_t> (settings.blockSize, stopAt - start);
-        block (start, n, [&] {
-            for (; next < input.size() && input[next].sample < start + n; ++next)
-                midi.addEvent (input[next].message, (int) std::max<int64_t> (0, input[next].sample - start));
-        });
+        block (start, n, [&] { next = addBlockEvents (midi, input, next, start, n); });
         start += n;
     }
     r.endSample = stopAt;
@@ -410,6 +491,8 @@ int runRender (const juce::StringArray& args)
     if (! readMidiFile (request.input, file, error))
         return fail (error);
     const TimeMap map (file, request.tempo);
+    if (! checkLength (file, map, request.input, error))
+        return fail (error);
     const auto clip = readClip (file, map, request.settings.sampleRate);
 
     PluginHost host;
@@ -447,7 +530,9 @@ int runRender (const juce::StringArray& args)
         juce::MemoryOutputStream out (midiData, false);
         outputFile (rendering.output, map, request.settings.sampleRate, clip.endTick, trackName).writeTo (out, 1);
     }
-    std::vector<std::pair<juce::File, juce::MemoryBlock>> files { { request.output, midiData } };
+    SafeWrite write;
+    if (! write.stage (request.output, midiData, error))
+        return fail (error);
 
     if (request.png != juce::File())
     {
@@ -462,10 +547,11 @@ int runRender (const juce::StringArray& args)
         if (! juce::PNGImageFormat().writeImageToStream (image, out))
             return fail ("cannot draw the piano roll");
         out.flush();
-        files.push_back ({ request.png, png });
+        if (! write.stage (request.png, png, error))
+            return fail (error);
     }
 
-    if (! writeAll (files, error))
+    if (! write.commit (error))
         return fail (error);
 
     const auto& d = host.description();

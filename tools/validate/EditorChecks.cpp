@@ -5,10 +5,29 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace wexohost::validation
 {
 namespace
 {
+// Runs the message loop until the callbacks the windows posted so far have been delivered.
+// JUCE's host-side editor wrapper for LV2 (XEmbedComponent) posts callbacks from its X event
+// handling that call back into the wrapper; the editor is deleted only once they have run.
+// Two rounds: X events read in the first round may post callbacks of their own.
+void deliverPendingCallbacks()
+{
+    auto& mm = *juce::MessageManager::getInstance();
+    mm.runDispatchLoopUntil (10); // the X events already on their way
+    for (int round = 0; round < 2; ++round)
+    {
+        auto delivered = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+        for (int waited = 0; ! *delivered && waited < 2000; waited += 5)
+            mm.runDispatchLoopUntil (5);
+    }
+}
+
 void editorCheck (const Context& c, Failures& f)
 {
     if (! f.expect (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr,
@@ -37,6 +56,7 @@ void editorCheck (const Context& c, Failures& f)
             s.block (512);
         }
         ed->setVisible (false);
+        deliverPendingCallbacks();
         ed.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }

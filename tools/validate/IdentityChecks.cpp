@@ -29,9 +29,8 @@ void identityCheck (const Context& c, Failures& f)
 
 void busesCheck (const Context& c, Failures& f)
 {
-    const auto& d = c.host.description();
-    f.expect (d.numInputChannels == 0 && d.numOutputChannels == 2,
-              "scan shows " + juce::String (d.numInputChannels) + " in, " + juce::String (d.numOutputChannels) + " out");
+    // Read from the loaded instance: a host that scans a VST3 from its bundle's moduleinfo.json
+    // (JUCE 8's does) learns no channel counts from the scan.
     auto p = c.fresh (f);
     if (p == nullptr)
         return;
@@ -42,6 +41,8 @@ void busesCheck (const Context& c, Failures& f)
         f.expect (out->getCurrentLayout() == juce::AudioChannelSet::stereo(), "output is " + out->getCurrentLayout().getDescription());
         f.expect (out->isEnabled(), "output bus disabled");
     }
+    f.expect (p->getTotalNumInputChannels() == 0 && p->getTotalNumOutputChannels() == 2,
+              juce::String (p->getTotalNumInputChannels()) + " channels in, " + juce::String (p->getTotalNumOutputChannels()) + " out");
 
     juce::AudioProcessor::BusesLayout surround;
     surround.outputBuses.add (juce::AudioChannelSet::create5point1());

@@ -1,0 +1,21 @@
+#pragma once
+
+// Which copy of the plug-in the running process really loaded. Hosts may find a bundle by its
+// identity rather than by its path (JUCE's LV2 host looks in ~/.lv2 before anywhere else), so
+// an installed copy can silently stand in for the one asked for; the process's memory map
+// tells which binary is in.
+
+#include <string>
+#include <vector>
+
+namespace wexohost
+{
+// The resolved paths of the mapped files whose name ends with `nameEnd` (say "Wexo-Halcyra.so",
+// which both the VST3's and the LV2's binary do), each once; empty where the system has no
+// /proc/self/maps.
+std::vector<std::string> mappedBinaries (const std::string& nameEnd);
+
+// Empty when every mapped binary whose name ends with `nameEnd` lies inside `bundle` and there
+// is at least one, or when the system cannot tell; otherwise what was loaded instead.
+std::string binariesNotFrom (const std::string& bundle, const std::string& nameEnd);
+} // namespace wexohost
