@@ -115,10 +115,14 @@ private:
             return refuse();
 
         auto element = std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 (name)));
+        int count = 0;
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+            ++count;
+        if (count > maxAttributesPerElement || ! counted (attributeCount, maxAttributes, count))
+            return refuse();
+
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (! counted (attributeCount, maxAttributes, 1))
-                return;
             if (claimsMoreThanItHolds (a[0], a[1]))
                 continue;
             const auto attributeName = juce::String::fromUTF8 (a[0]);

@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "AudioRender.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Contract.h"
@@ -175,6 +176,7 @@ struct Request
     Values values; // preset first, then --set on top
     std::optional<double> tempo;
     RenderSettings settings;
+    AudioRequest audio;
 };
 
 bool resolvePreset (const juce::String& name, Request& r, juce::String& error)
@@ -243,7 +245,9 @@ bool resolveSet (const juce::String& assignment, Request& r, juce::String& error
 bool parseRequest (const juce::StringArray& args, Request& r, juce::String& error)
 {
     Options o;
-    if (! parseOptions (args, { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" }, {}, o, error))
+    std::set<juce::String> names { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" };
+    names.insert (audioOptionNames().begin(), audioOptionNames().end());
+    if (! parseOptions (args, names, {}, o, error))
         return false;
 
     if (o.positional.size() != 2)
@@ -293,6 +297,8 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
     r.settings.playing = transport == "playing";
     if (o.has ("png"))
         r.png = cwd.getChildFile (o.value ("png"));
+    if (! parseAudioOptions (o, r.settings.sampleRate, r.audio, error))
+        return false;
 
     if (o.has ("preset") && ! resolvePreset (o.value ("preset"), r, error))
         return false;
@@ -300,7 +306,12 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
         if (! resolveSet (assignment, r, error))
             return false;
 
-    for (const auto& out : { r.output, r.png })
+    if (r.audio.wanted() && (r.audio.file == r.output || r.audio.file == r.png))
+    {
+        error = "--audio " + r.audio.file.getFullPathName() + " is already another output of the render";
+        return false;
+    }
+    for (const auto& out : { r.output, r.png, r.audio.file })
     {
         if (out == juce::File())
             continue;
@@ -490,6 +501,9 @@ int runRender (const juce::StringArray& args)
     juce::MidiFile file;
     if (! readMidiFile (request.input, file, error))
         return fail (error);
+    GeneralMidiSynth synth;
+    if (request.audio.wanted() && ! synth.open (request.audio, request.settings.sampleRate, error))
+        return fail (error);
     const TimeMap map (file, request.tempo);
     if (! checkLength (file, map, request.input, error))
         return fail (error);
@@ -551,6 +565,15 @@ int runRender (const juce::StringArray& args)
             return fail (error);
     }
 
+    if (request.audio.wanted())
+    {
+        juce::MemoryBlock audio;
+        if (! synth.render (rendering.output, rendering.endSample, audio, error))
+            return fail (error);
+        if (! write.stage (request.audio.file, audio, error))
+            return fail (error);
+    }
+
     if (! write.commit (error))
         return fail (error);
 
@@ -567,6 +590,9 @@ int runRender (const juce::StringArray& args)
               << "first     " << firstNotes (rendering.output, map, sr, 8) << "\n";
     if (request.png != juce::File())
         std::cout << "roll      " << request.png.getFileName() << "\n";
+    if (request.audio.wanted())
+        std::cout << "audio     " << request.audio.file.getFileName() << ": General MIDI program " << request.audio.program << ", "
+                  << synth.instrumentName().quoted() << " from " << request.audio.soundFont.getFileName() << "\n";
     return 0;
 }
 } // namespace wexohost
