@@ -98,7 +98,7 @@ juce::File writeClip (const juce::File& file, bool controllers = false)
 std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool controllers = false)
 {
     wexosupport::PlayHead head;
-    head.playing = playing;
+    head.info.setIsPlaying (playing);
     proc.setPlayHead (&head);
     proc.prepareToPlay (sampleRate, blockSize);
 
@@ -108,7 +108,7 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
     std::vector<Ev> out;
     wexosupport::NoteTracker sounding;
     auto block = [&] (int64_t start, int n) {
-        head.moveTo (head.playing ? start : 0, sampleRate); // a stopped transport stays at the start
+        head.moveTo (head.info.getIsPlaying() ? start : 0, sampleRate); // a stopped transport stays at the start
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, n);
         proc.processBlock (view, midi);
         for (const auto m : midi)
@@ -131,7 +131,7 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
     {
         midi.clear();
         if (playing)
-            head.playing = false;
+            head.info.setIsPlaying (false);
         else
             midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         block (renderEnd, blockSize);

@@ -23,19 +23,20 @@ namespace
 // The host's transport over the clip at a sample. A stopped transport stays where it is, at the start.
 void placeHead (wexosupport::PlayHead& head, const TimeMap& map, double sampleRate, int64_t position)
 {
-    const auto at = head.playing ? position : 0;
+    auto& info = head.info;
+    const auto at = info.getIsPlaying() ? position : 0;
     const auto seconds = (double) at / sampleRate;
     const auto beats = map.beatsAtSeconds (seconds);
     const auto meter = map.meterAtBeats (beats);
     int bar = 1;
 
-    head.timeInSamples = at;
-    head.timeInSeconds = seconds;
-    head.bpm = map.bpmAtSeconds (seconds);
-    head.timeSignature = juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator };
-    head.ppq = beats;
-    head.ppqOfLastBarStart = map.barStartAtBeats (beats, &bar);
-    head.barCount = bar - 1;
+    info.setTimeInSamples (at);
+    info.setTimeInSeconds (seconds);
+    info.setBpm (map.bpmAtSeconds (seconds));
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator });
+    info.setPpqPosition (beats);
+    info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
+    info.setBarCount (bar - 1);
 }
 
 constexpr size_t maxMidiFileBytes = 64 << 20;
@@ -457,7 +458,7 @@ Rendering renderClip (juce::AudioProcessor& processor,
                       const RenderSettings& settings)
 {
     wexosupport::PlayHead head;
-    head.playing = settings.playing;
+    head.info.setIsPlaying (settings.playing);
     processor.setPlayHead (&head);
 
     const auto channels = std::max (1, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
@@ -495,12 +496,12 @@ Rendering renderClip (juce::AudioProcessor& processor,
     if (sounding.sounding() > 0)
     {
         if (settings.playing)
-            head.playing = false;
+            head.info.setIsPlaying (false);
         block (stopAt, settings.blockSize, [&] {
             if (! settings.playing)
                 midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         });
-        head.playing = settings.playing;
+        head.info.setIsPlaying (settings.playing);
     }
 
     processor.setPlayHead (nullptr);
