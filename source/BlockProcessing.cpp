@@ -50,8 +50,8 @@ using NoDenormals = juce::ScopedNoDenormals;
 #endif
 
 // Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's cleared
-// flag never saves the work, and its way there costs a third as much again. Kept out of line,
-// so that the benchmarks can show its share.
+// flag never saves the work, and AudioBuffer::clear only adds calls around the same memset.
+// Kept out of line, so that the benchmarks can show its share.
 [[gnu::noinline]] void silence (juce::AudioBuffer<float>& buffer)
 {
     const auto bytes = (size_t) buffer.getNumSamples() * sizeof (float);
@@ -67,8 +67,8 @@ juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (bas
 
 // Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
 // its position below `threshold`; returns the first sample that fails, which the caller
-// visits. The bulk is done without comparisons: a count of samples that certainly stay
-// below the threshold, allowing for the rounding of every addition, is added first.
+// visits. The bulk is done in one go: a count of samples that certainly stay below the
+// threshold, allowing for the rounding of every addition, is added first, exactly.
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     int certain = limit - s;
@@ -135,14 +135,21 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 
 // Timing is decided per sample: input at its sample, then due note-offs, then at most one
 // step. Only samples where one of these can happen are visited; the others just advance
-// the beat position, one addition per sample, so every position is exactly the one a
+// the beat position by the exact sum of their additions, so every position is the one a
 // sample-by-sample walk computes. Returns the first input event that it did not handle.
 juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
 {
+    // Each input event is read from the buffer once (JUCE's iterator does not inline).
     auto event = midi.cbegin();
     const auto end = midi.cend();
     constexpr int none = std::numeric_limits<int>::max();
-    auto positionOf = [&] { return event != end ? (*event).samplePosition : none; };
+    juce::MidiMessageMetadata next;
+    auto positionOf = [&] {
+        if (event == end)
+            return none;
+        next = *event;
+        return next.samplePosition;
+    };
 
     const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
     int eventAt = positionOf();
@@ -156,7 +163,10 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
         for (; eventAt <= s; eventAt = positionOf())
-            handleInput (*event++, s);
+        {
+            handleInput (next, s);
+            ++event;
+        }
         earliestOff = releaseDue (s);
         fireStepIfDue (s);
         if (! engine.sounding.empty()) // the note a step has just started, if it did
