@@ -33,9 +33,9 @@ class BlockHost final : public Runner
 public:
     BlockHost (double sampleRate, int blockSize, Setup s) : setup (std::move (s)), rate (sampleRate), n (blockSize)
     {
-        head.playing = true;
-        head.bpm = tempo;
-        head.timeSignature = juce::AudioPlayHead::TimeSignature { 4, 4 };
+        head.info.setIsPlaying (true);
+        head.info.setBpm (tempo);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
         head.moveTo (0, sampleRate);
         proc.setPlayHead (&head);
         proc.prepareToPlay (sampleRate, blockSize);
@@ -77,7 +77,7 @@ public:
 
         juce::AudioBuffer<float> view (pointers.data(), 2, n);
         proc.processBlock (view, hostMidi);
-        head.moveTo (*head.timeInSamples + n, rate);
+        head.moveTo (*head.info.getTimeInSamples() + n, rate);
         hostMidi.clear(); // the host has taken the output
     }
 

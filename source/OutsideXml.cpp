@@ -148,12 +148,28 @@ private:
             open.back().children.push_back (std::move (closing.element));
     }
 
+    // Once refused, nothing more is taken: expat still reports the end of an empty element
+    // whose start was refused, and what is already in its buffer.
+    static TreeBuilder* taking (void* self)
+    {
+        auto* builder = static_cast<TreeBuilder*> (self);
+        return builder->refused ? nullptr : builder;
+    }
     static void startElement (void* self, const XML_Char* name, const XML_Char** attributes)
     {
-        static_cast<TreeBuilder*> (self)->start (name, attributes);
+        if (auto* b = taking (self))
+            b->start (name, attributes);
     }
-    static void endElement (void* self, const XML_Char*) { static_cast<TreeBuilder*> (self)->end(); }
-    static void characters (void* self, const XML_Char* s, int length) { static_cast<TreeBuilder*> (self)->text.append (s, (size_t) length); }
+    static void endElement (void* self, const XML_Char*)
+    {
+        if (auto* b = taking (self))
+            b->end();
+    }
+    static void characters (void* self, const XML_Char* s, int length)
+    {
+        if (auto* b = taking (self))
+            b->text.append (s, (size_t) length);
+    }
     // A document type declaration is where entities that multiply and outside references live.
     static void doctype (void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) { static_cast<TreeBuilder*> (self)->refuse(); }
 

@@ -98,7 +98,7 @@ juce::File writeClip (const juce::File& file, bool controllers = false)
 std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool controllers = false)
 {
     wexosupport::PlayHead head;
-    head.playing = playing;
+    head.info.setIsPlaying (playing);
     proc.setPlayHead (&head);
     proc.prepareToPlay (sampleRate, blockSize);
 
@@ -108,7 +108,7 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
     std::vector<Ev> out;
     wexosupport::NoteTracker sounding;
     auto block = [&] (int64_t start, int n) {
-        head.moveTo (head.playing ? start : 0, sampleRate); // a stopped transport stays at the start
+        head.moveTo (head.info.getIsPlaying() ? start : 0, sampleRate); // a stopped transport stays at the start
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, n);
         proc.processBlock (view, midi);
         for (const auto m : midi)
@@ -131,7 +131,7 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
     {
         midi.clear();
         if (playing)
-            head.playing = false;
+            head.info.setIsPlaying (false);
         else
             midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         block (renderEnd, blockSize);
@@ -445,8 +445,9 @@ TEST (Render, RefusesHostileFilesAndWritesNothing)
     }
 
     // By file identity: the same file through another spelling or a link is still the input.
-    const auto link = tmp / "link.mid";
+    const auto link = tmp / "link.mid", wavLink = tmp / "link.wav";
     ASSERT_TRUE (good.createSymbolicLink (link, true));
+    ASSERT_TRUE (good.createSymbolicLink (wavLink, true));
     const struct
     {
         juce::StringArray args;
@@ -457,6 +458,7 @@ TEST (Render, RefusesHostileFilesAndWritesNothing)
         { { good.getFullPathName(), link.getFullPathName() }, "is the input file" },
         { { good.getFullPathName(), out.getFullPathName(), "--png", link.getFullPathName() }, "the piano roll" },
         { { good.getFullPathName(), out.getFullPathName(), "--png", out.getFullPathName() }, "is the MIDI output file" },
+        { { good.getFullPathName(), out.getFullPathName(), "--audio", wavLink.getFullPathName() }, "the audio output" },
     };
     (tmp / "x").createDirectory();
     const auto before = good.loadFileAsString();

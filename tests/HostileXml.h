@@ -85,6 +85,8 @@ inline std::vector<Case> cases()
         { "32 elements deep", root ("", gate (63) + nested (30, "<e/>")), loaded },
         { "3839 attributes in almost 1 MiB", wide (255, 14, 240, 64), loaded },
         { "4096 attributes", wide (254, 15, 1, 64), loadedAsPresetOnly },
+        { "200 KB of dots in a value", root (" x=\"" + std::string (200000, '.') + "\"", gate (68)), loaded },
+        { "300 KB of '>' in a value, stored again as 1.2 MB of \"&gt;\"", root (" x=\"" + std::string (300000, '>') + "\"", gate (69)), loadedAsPresetOnly },
         { "4060 elements in almost 1 MiB", root ("", gate (67) + repeated ("<e v=\"" + std::string (240, 'v') + "\"/>", 4058)), loaded },
         { "exactly 1 MiB", ofSize (1 << 20), loaded },
         { "a binary attribute claiming endless memory (dropped)", root (" base64:x=\"-5.AAAA\" base64:y=\"4294967295.A\"", gate (65)), loaded },
@@ -111,6 +113,7 @@ inline std::vector<Case> cases()
         { "200000 unclosed elements", "<WexoArpeggio>" + gate (71) + repeated ("<a>", 200000), refused },
         { "4097 attributes", wide (255, 15, 1, 71), refused },
         { "257 attributes on one element", root (manyAttributes (257, 1), gate (71)), refused },
+        { "an empty root with 257 attributes (its end still came)", "<WexoArpeggio" + manyAttributes (257, 1) + "/>", refused },
         { "4097 elements", root ("", gate (71) + repeated ("<e/>", 4095)), refused },
         { "one byte over 1 MiB", ofSize ((1 << 20) + 1), refused },
     };

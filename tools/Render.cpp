@@ -23,19 +23,20 @@ namespace
 // The host's transport over the clip at a sample. A stopped transport stays where it is, at the start.
 void placeHead (wexosupport::PlayHead& head, const TimeMap& map, double sampleRate, int64_t position)
 {
-    const auto at = head.playing ? position : 0;
+    auto& info = head.info;
+    const auto at = info.getIsPlaying() ? position : 0;
     const auto seconds = (double) at / sampleRate;
     const auto beats = map.beatsAtSeconds (seconds);
     const auto meter = map.meterAtBeats (beats);
     int bar = 1;
 
-    head.timeInSamples = at;
-    head.timeInSeconds = seconds;
-    head.bpm = map.bpmAtSeconds (seconds);
-    head.timeSignature = juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator };
-    head.ppq = beats;
-    head.ppqOfLastBarStart = map.barStartAtBeats (beats, &bar);
-    head.barCount = bar - 1;
+    info.setTimeInSamples (at);
+    info.setTimeInSeconds (seconds);
+    info.setBpm (map.bpmAtSeconds (seconds));
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator });
+    info.setPpqPosition (beats);
+    info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
+    info.setBarCount (bar - 1);
 }
 
 constexpr size_t maxMidiFileBytes = 64 << 20;
@@ -154,17 +155,30 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return x && y && *x == *y;
 }
 
-// Nothing written may replace the input, nor the other output.
-bool checkOutputsAreTheirOwn (const juce::File& input, const juce::File& output, const juce::File& png, juce::String& error)
+struct Output
 {
-    error.clear();
-    if (sameFile (output, input))
-        error = "the output " + output.getFullPathName() + " is the input file";
-    else if (png != juce::File() && sameFile (png, input))
-        error = "the piano roll " + png.getFullPathName() + " is the input file";
-    else if (png != juce::File() && sameFile (png, output))
-        error = "the piano roll " + png.getFullPathName() + " is the MIDI output file";
-    return error.isEmpty();
+    const char* subject; // "the piano roll"
+    const char* object;  // "the piano roll file"
+    juce::File file;     // none when not asked for
+};
+
+// Nothing written may replace the input, nor another output.
+bool checkOutputsAreTheirOwn (const juce::File& input, const std::vector<Output>& outputs, juce::String& error)
+{
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        const auto& o = outputs[i];
+        if (o.file == juce::File())
+            continue;
+        if (sameFile (o.file, input))
+            error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is the input file";
+        for (size_t j = 0; j < i && error.isEmpty(); ++j)
+            if (outputs[j].file != juce::File() && sameFile (o.file, outputs[j].file))
+                error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is " + outputs[j].object;
+        if (error.isNotEmpty())
+            return false;
+    }
+    return true;
 }
 
 // Everything the user asked for, checked before anything is loaded or written.
@@ -325,7 +339,11 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
             return false;
         }
     }
-    return checkOutputsAreTheirOwn (r.input, r.output, r.png, error);
+    return checkOutputsAreTheirOwn (r.input,
+                                    { { "the output", "the MIDI output file", r.output },
+                                      { "the piano roll", "the piano roll file", r.png },
+                                      { "the audio output", "the audio output file", r.audio.file } },
+                                    error);
 }
 
 bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
@@ -440,7 +458,7 @@ Rendering renderClip (juce::AudioProcessor& processor,
                       const RenderSettings& settings)
 {
     wexosupport::PlayHead head;
-    head.playing = settings.playing;
+    head.info.setIsPlaying (settings.playing);
     processor.setPlayHead (&head);
 
     const auto channels = std::max (1, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
@@ -478,12 +496,12 @@ Rendering renderClip (juce::AudioProcessor& processor,
     if (sounding.sounding() > 0)
     {
         if (settings.playing)
-            head.playing = false;
+            head.info.setIsPlaying (false);
         block (stopAt, settings.blockSize, [&] {
             if (! settings.playing)
                 midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         });
-        head.playing = settings.playing;
+        head.info.setIsPlaying (settings.playing);
     }
 
     processor.setPlayHead (nullptr);

@@ -11,10 +11,18 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/wexo-jalv.XXXXXX")"
 jackd_pid="" jalv_pid=""
+# Stops a process we started, by force when it does not end within five seconds.
+stop() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2> /dev/null || return 0
+    for _ in $(seq 50); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2> /dev/null || true
+    wait "$1" 2> /dev/null || true
+}
 cleanup() {
-    [ -z "$jalv_pid" ] || kill "$jalv_pid" 2> /dev/null || true
-    [ -z "$jackd_pid" ] || kill "$jackd_pid" 2> /dev/null || true
-    wait 2> /dev/null || true
+    exec 3>&- || true
+    stop "$jalv_pid" # before the server, so that it leaves it cleanly
+    stop "$jackd_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -22,11 +30,15 @@ export HOME="$work/home"
 mkdir -p "$HOME/.lv2"
 cp -r "$bundle" "$HOME/.lv2/"
 export LV2_PATH="$HOME/.lv2"
-export JACK_DEFAULT_SERVER="wexo-jalv-$$"
+# A server name of this build tree's own: JACK reclaims a name whose server died, but keeps a
+# dead server's entry under any other name, and has room for only a few.
+export JACK_DEFAULT_SERVER="wexo-jalv-$(printf '%s' "$bundle" | md5sum | cut -c1-8)"
 export JACK_NO_AUDIO_RESERVATION=1
 export JACK_NO_START_SERVER=1 # no client starts a server of its own while ours comes up
 
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
+# Synchronous, with a long client timeout: on a busy machine the graph waits for a slow client
+# rather than dropping a cycle.
+jackd --no-realtime --sync --timeout 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
 jackd_pid=$!
 for _ in $(seq 100); do
     jack_lsp > /dev/null 2>&1 && break
@@ -40,6 +52,9 @@ exec 3> "$work/stdin"
 
 status=0
 "$check" halcyra || status=$?
+# The binary jalv loaded is the copy in this HOME, not one installed elsewhere.
+loaded=$(grep -o '/[^ ]*Wexo-Halcyra\.so$' "/proc/$jalv_pid/maps" 2> /dev/null | sort -u || true)
+echo "jalv loaded: ${loaded:-nothing}"
+if [ -z "$loaded" ] || echo "$loaded" | grep -v -q "^$HOME/"; then status=1; fi
 [ "$status" -eq 0 ] || { echo "--- jackd"; cat "$work/jackd.log"; echo "--- jalv"; cat "$work/jalv.log"; }
-exec 3>&-
 exit "$status"
