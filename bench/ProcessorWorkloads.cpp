@@ -33,9 +33,9 @@ class BlockHost final : public Runner
 public:
     BlockHost (double sampleRate, int blockSize, Setup s) : setup (std::move (s)), rate (sampleRate), n (blockSize)
     {
-        head.playing = true;
-        head.bpm = tempo;
-        head.timeSignature = juce::AudioPlayHead::TimeSignature { 4, 4 };
+        head.info.setIsPlaying (true);
+        head.info.setBpm (tempo);
+        head.info.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
         head.moveTo (0, sampleRate);
         proc.setPlayHead (&head);
         proc.prepareToPlay (sampleRate, blockSize);
@@ -77,7 +77,7 @@ public:
 
         juce::AudioBuffer<float> view (pointers.data(), 2, n);
         proc.processBlock (view, hostMidi);
-        head.moveTo (*head.timeInSamples + n, rate);
+        head.moveTo (*head.info.getTimeInSamples() + n, rate);
         hostMidi.clear(); // the host has taken the output
     }
 
@@ -190,8 +190,8 @@ std::vector<Workload> blockWorkloads()
         for (const auto& k : kinds())
             list.push_back ({ std::string (k.id) + "/" + std::to_string ((int) a.rate) + "/" + std::to_string (a.block),
                               k.label, a.setting, a.block, a.rate, "WexoArpeggioProcessor::processBlock(*",
-                              // Silencing the host's output channels (glibc's memset): a fixed cost that every block pays.
-                              "__memset",
+                              // Silencing the host's output channels: a fixed cost that every block pays.
+                              "(anonymous namespace)::silence(",
                               [a, setup = k.setup] { return std::make_unique<BlockHost> (a.rate, a.block, setup); } });
     return list;
 }

@@ -32,7 +32,7 @@ public:
         proc.setPlayHead (&head);
         proc.prepareToPlay (48000.0, 512);
         midi.ensureSize (2048);
-        head.playing = false;
+        head.info.setIsPlaying (false);
     }
 
     void run()
@@ -78,16 +78,16 @@ private:
 
         switch (in.upTo (5))
         {
-            case 0: head.playing = ! head.playing; break;
+            case 0: head.info.setIsPlaying (! head.info.getIsPlaying()); break;
             case 1:
                 ppq = in.pick (jumps);
                 ppq += (double) in.byte() / 64.0;
                 break;
             case 2: // one past the table: the host gives no tempo
                 if (const int t = in.upTo ((int) std::size (tempos)); t < (int) std::size (tempos))
-                    head.bpm = tempos[t];
+                    head.info.setBpm (tempos[t]);
                 else
-                    head.bpm.reset();
+                    head.info.setBpm (juce::nullopt);
                 break;
             case 3: head.hasPosition = ! head.hasPosition; break;
             case 4: hasPpq = ! hasPpq; break;
@@ -138,9 +138,9 @@ private:
             addEvent (numSamples);
 
         // What the host's play head says for this block; a playing one moves on with the audio.
-        head.ppq = hasPpq ? std::optional<double> (ppq) : std::nullopt;
+        head.info.setPpqPosition (hasPpq ? juce::Optional<double> (ppq) : juce::nullopt);
         process (numSamples, bypassed);
-        ppq += (double) numSamples * head.bpm.value_or (120.0) / 60.0 / (sampleRate > 0.0 ? sampleRate : 48000.0);
+        ppq += (double) numSamples * head.info.getBpm().orFallback (120.0) / 60.0 / (sampleRate > 0.0 ? sampleRate : 48000.0);
     }
 
     void process (int numSamples, bool bypassed)

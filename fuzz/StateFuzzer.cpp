@@ -4,6 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "OutsideXml.h"
+
 #include "NoteTracker.h"
 
 namespace
@@ -25,6 +26,29 @@ std::unique_ptr<juce::XmlElement> acceptable (const uint8_t* data, size_t size)
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("WexoArpeggio"))
         return {};
     return xml;
+}
+
+// A restore also refuses an accepted text whose state, stored again, would be beyond the limits,
+// which only a text near them can do: escaping makes a value at most six times longer, and a
+// restore adds the preset's name and at most ten parameters, each with an "id" and a "value".
+bool nearTheLimits (const juce::XmlElement& xml, size_t textSize)
+{
+    if (textSize * 6 + 1024 > outsidexml::maxBytes)
+        return true;
+    int elements = 0, attributes = 0;
+    bool fullElement = false;
+    std::vector<const juce::XmlElement*> todo { &xml };
+    while (! todo.empty())
+    {
+        const auto* e = todo.back();
+        todo.pop_back();
+        ++elements;
+        attributes += e->getNumAttributes();
+        fullElement = fullElement || e->getNumAttributes() + 1 > outsidexml::maxAttributesPerElement;
+        for (const auto* child : e->getChildIterator())
+            todo.push_back (child);
+    }
+    return fullElement || elements + 10 > outsidexml::maxElements || attributes + 21 > outsidexml::maxAttributes;
 }
 
 struct Snapshot
@@ -98,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             fail ("a rejected blob changed the state");
         return 0;
     }
+
+    if (Snapshot (proc) == before && nearTheLimits (*xml, size - 8))
+        return 0;
 
     // The name the stored tree carries, read as a value tree reads it.
     const auto tree = juce::ValueTree::fromXml (*xml);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole job on a fresh machine: install what is missing, build, install the plug-in where
 # hosts look for it, check the installed copies as a host does, and render our demo song
-# through the installed VST3 with a few factory presets.
+# through the installed VST3 with a few factory presets, into MIDI, piano rolls and audio.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -54,17 +54,19 @@ mkdir -p "$renders"
 echo
 echo "Rendering $song through $vst3 into $renders/:"
 echo
-pad "Preset" 38; printf '%8s %9s   %s\n' "Notes in" "Notes out" "First notes (bar.beat.thousandths)"
+pad "Preset" 38; printf '%8s %9s   %-41s %s\n' "Notes in" "Notes out" "Audio" "First notes (bar.beat.thousandths)"
 for entry in "${presets[@]}"; do
     name="${entry#*|}" slug="${entry%%|*}"
-    report=$("$host" render "$song" "$renders/$slug.mid" --preset "$name" --plugin "$vst3" --png "$renders/$slug.png")
+    audio="$renders/$slug.flac"
+    report=$("$host" render "$song" "$renders/$slug.mid" --preset "$name" --plugin "$vst3" --png "$renders/$slug.png" --audio "$audio")
     notes_in=$(sed -n 's/^input .*: \([0-9]*\) notes.*/\1/p' <<<"$report")
     notes_out=$(sed -n 's/^output .*: \([0-9]*\) notes.*/\1/p' <<<"$report")
     first=$(sed -n 's/^first *//p' <<<"$report" | cut -d' ' -f1-4)
-    pad "$name" 38; printf '%8s %9s   %s\n' "$notes_in" "$notes_out" "$first"
+    pad "$name" 38; printf '%8s %9s   %-41s %s\n' "$notes_in" "$notes_out" "$audio" "$first"
 done
 
 echo
-echo "Done. Each render is a .mid to play through a synth and a .png piano roll, input above"
-echo "output. In your DAW, rescan plug-ins and load the instrument \"Wexo-Halcyra\" (maker: Wexo)"
+echo "Done. Each render is a .mid to play through a synth, a .png piano roll (input above"
+echo "output) and a .flac to listen to: the output played by a General MIDI electric piano."
+echo "In your DAW, rescan plug-ins and load the instrument \"Wexo-Halcyra\" (maker: Wexo)"
 echo "from ~/.vst3 or ~/.lv2, send it MIDI and route its MIDI output to a synth."

@@ -11,6 +11,7 @@ packages=(
     fonts-dejavu-core
     ardour jalv jackd2
     lv2-dev sordi lilv-utils
+    libfluidsynth-dev fluid-soundfont-gm
 )
 
 missing=()

@@ -49,6 +49,17 @@ private:
 using NoDenormals = juce::ScopedNoDenormals;
 #endif
 
+// Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's cleared
+// flag never saves the work, and AudioBuffer::clear only adds calls around the same memset.
+// Kept out of line, so that the benchmarks can show its share.
+[[gnu::noinline]] void silence (juce::AudioBuffer<float>& buffer)
+{
+    const auto bytes = (size_t) buffer.getNumSamples() * sizeof (float);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+    for (int channel = buffer.getNumChannels(); --channel >= 0;)
+        std::memset (channels[channel], 0, bytes);
+}
+
 // Unlike MidiBuffer::isEmpty, seen by the compiler, which makes it one comparison.
 bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(); }
 
@@ -56,8 +67,8 @@ juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (bas
 
 // Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
 // its position below `threshold`; returns the first sample that fails, which the caller
-// visits. The bulk is done without comparisons: a count of samples that certainly stay
-// below the threshold, allowing for the rounding of every addition, is added first.
+// visits. The bulk is done in one go: a count of samples that certainly stay below the
+// threshold, allowing for the rounding of every addition, is added first, exactly.
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
     int certain = limit - s;
@@ -105,10 +116,7 @@ void WexoArpeggioProcessor::skipSamples (int numSamples)
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 {
-    // Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's
-    // cleared flag never saves the work, and its way there costs a third as much again.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        std::memset (buffer.getWritePointer (channel), 0, (size_t) buffer.getNumSamples() * sizeof (float));
+    silence (buffer);
     bypassFlushed = false;
     if (! rawApplied || paramsMoved.load (std::memory_order_relaxed)) // seldom: see applyParams
         applyParams();
@@ -127,27 +135,42 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 
 // Timing is decided per sample: input at its sample, then due note-offs, then at most one
 // step. Only samples where one of these can happen are visited; the others just advance
-// the beat position, one addition per sample, so every position is exactly the one a
+// the beat position by the exact sum of their additions, so every position is the one a
 // sample-by-sample walk computes. Returns the first input event that it did not handle.
 juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
 {
+    // Each input event is read from the buffer once (JUCE's iterator does not inline).
     auto event = midi.cbegin();
     const auto end = midi.cend();
     constexpr int none = std::numeric_limits<int>::max();
-    auto positionOf = [&] { return event != end ? (*event).samplePosition : none; };
+    juce::MidiMessageMetadata next;
+    auto positionOf = [&] {
+        if (event == end)
+            return none;
+        next = *event;
+        return next.samplePosition;
+    };
 
     const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
     int eventAt = positionOf();
+    // The earliest pending note-off, kept up to date at each visit rather than searched for
+    // again. Too early a value only costs a visit: every visit checks everything exactly.
+    double earliestOff = earliestOffBeat();
     auto skipToNextVisit = [&] (int from) {
-        return advanceUntil (engine.beatPos, beatsPerSample, from, juce::jlimit (from, numSamples, eventAt), nextThreshold());
+        return advanceUntil (engine.beatPos, beatsPerSample, from, juce::jlimit (from, numSamples, eventAt), nextThreshold (earliestOff));
     };
 
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
         for (; eventAt <= s; eventAt = positionOf())
-            handleInput (*event++, s);
-        releaseDue (s);
+        {
+            handleInput (next, s);
+            ++event;
+        }
+        earliestOff = releaseDue (s);
         fireStepIfDue (s);
+        if (! engine.sounding.empty()) // the note a step has just started, if it did
+            earliestOff = std::min (earliestOff, engine.sounding.back().offBeat);
         engine.beatPos += beatsPerSample;
         ++s;
 
@@ -182,11 +205,17 @@ bool WexoArpeggioProcessor::dormant() const
 
 // The beat below which no note-off and no step can fall due (each fires at the first sample
 // whose position is not below its beat minus the tolerance).
-double WexoArpeggioProcessor::nextThreshold() const
+double WexoArpeggioProcessor::earliestOffBeat() const
 {
-    double threshold = std::numeric_limits<double>::infinity();
+    double earliest = std::numeric_limits<double>::infinity();
     for (const auto& s : engine.sounding)
-        threshold = std::min (threshold, s.offBeat - beatEpsilon);
+        earliest = std::min (earliest, s.offBeat);
+    return earliest;
+}
+
+double WexoArpeggioProcessor::nextThreshold (double earliestOff) const
+{
+    double threshold = earliestOff - beatEpsilon;
     if (engine.running && ! engine.held.empty() && ! engine.resync)
         threshold = std::min (threshold, engine.stepTime (engine.nextStep) - beatEpsilon);
     else if (engine.running)
@@ -296,9 +325,11 @@ void WexoArpeggioProcessor::handleLateInput (const juce::MidiMessageMetadata& ev
         engine.noteOff (event.data[1] & 0x7f);
 }
 
-void WexoArpeggioProcessor::releaseDue (int sample)
+// Returns the earliest note-off that is still pending, found on the way.
+double WexoArpeggioProcessor::releaseDue (int sample)
 {
     auto& sounding = engine.sounding;
+    double earliest = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < sounding.size();)
     {
         if (engine.beatPos >= sounding[i].offBeat - beatEpsilon)
@@ -308,9 +339,11 @@ void WexoArpeggioProcessor::releaseDue (int sample)
         }
         else
         {
+            earliest = std::min (earliest, sounding[i].offBeat);
             ++i;
         }
     }
+    return earliest;
 }
 
 void WexoArpeggioProcessor::fireStepIfDue (int sample)

@@ -115,10 +115,14 @@ private:
             return refuse();
 
         auto element = std::make_unique<juce::XmlElement> (juce::String (juce::CharPointer_UTF8 (name)));
+        int count = 0;
+        for (auto** a = attributes; a[0] != nullptr; a += 2)
+            ++count;
+        if (count > maxAttributesPerElement || ! counted (attributeCount, maxAttributes, count))
+            return refuse();
+
         for (auto** a = attributes; a[0] != nullptr; a += 2)
         {
-            if (! counted (attributeCount, maxAttributes, 1))
-                return;
             if (claimsMoreThanItHolds (a[0], a[1]))
                 continue;
             const auto attributeName = juce::String::fromUTF8 (a[0]);
@@ -144,12 +148,28 @@ private:
             open.back().children.push_back (std::move (closing.element));
     }
 
+    // Once refused, nothing more is taken: expat still reports the end of an empty element
+    // whose start was refused, and what is already in its buffer.
+    static TreeBuilder* taking (void* self)
+    {
+        auto* builder = static_cast<TreeBuilder*> (self);
+        return builder->refused ? nullptr : builder;
+    }
     static void startElement (void* self, const XML_Char* name, const XML_Char** attributes)
     {
-        static_cast<TreeBuilder*> (self)->start (name, attributes);
+        if (auto* b = taking (self))
+            b->start (name, attributes);
     }
-    static void endElement (void* self, const XML_Char*) { static_cast<TreeBuilder*> (self)->end(); }
-    static void characters (void* self, const XML_Char* s, int length) { static_cast<TreeBuilder*> (self)->text.append (s, (size_t) length); }
+    static void endElement (void* self, const XML_Char*)
+    {
+        if (auto* b = taking (self))
+            b->end();
+    }
+    static void characters (void* self, const XML_Char* s, int length)
+    {
+        if (auto* b = taking (self))
+            b->text.append (s, (size_t) length);
+    }
     // A document type declaration is where entities that multiply and outside references live.
     static void doctype (void* self, const XML_Char*, const XML_Char*, const XML_Char*, int) { static_cast<TreeBuilder*> (self)->refuse(); }
 

@@ -83,11 +83,12 @@ private:
     void skipSamples (int numSamples);
     void endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled);
     bool dormant() const;
-    double nextThreshold() const;
+    double earliestOffBeat() const;
+    double nextThreshold (double earliestOff) const;
     bool followHost();
     void handleInput (const juce::MidiMessageMetadata& event, int sample);
     void handleLateInput (const juce::MidiMessageMetadata& event);
-    void releaseDue (int sample);
+    double releaseDue (int sample);
     void fireStepIfDue (int sample);
     void noteOnOut (int note, float velocity, int sample);
     void noteOffOut (const wexoarp::Engine::Sounding& s, int sample);

@@ -2,7 +2,9 @@
 
 #include "OutsideXml.h"
 
+#include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -26,18 +28,64 @@ std::unique_ptr<juce::XmlElement> xmlFromBlob (const void* data, int size)
 // What is restored goes into the next stored state, which may come out larger than the text
 // it came from (values written in full, characters escaped, the parameters a state lacked and
 // the preset's name added). A state that would then be refused is refused now, not lost later.
+// The counts are taken from the tree; the size is bounded from above first (each character as
+// long as JUCE's writer may make it), and the state is written out only when that bound is
+// not enough, since writing takes most of a restore's time at the limits.
+size_t writtenSizeBound (const juce::String& text)
+{
+    size_t n = 0;
+    for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+    {
+        const auto c = (juce::uint8) *p;
+        if (c < 0x80)
+            n += (std::isalnum (c) != 0 || c == ' ') ? 1 : 6; // "&quot;" is the longest
+        else if (c >= 0xc0)
+            n += 10; // "&#1114111;"
+    }
+    return n;
+}
+
 bool readableWhenStoredAgain (const juce::ValueTree& tree, const juce::String& presetName)
 {
+    constexpr size_t roomForValues = 1024; // ten values written in full, the XML declaration
+    int elements = 0, attributes = 0;
+    size_t bound = roomForValues + writtenSizeBound (presetName) + 16;
+    std::vector<std::pair<juce::ValueTree, int>> todo { { tree, 1 } };
+    while (! todo.empty())
+    {
+        const auto [t, depth] = todo.back();
+        todo.pop_back();
+        const int own = t.getNumProperties() + (t == tree && ! t.hasProperty ("preset") ? 1 : 0);
+        elements += 1;
+        attributes += own;
+        if (own > outsidexml::maxAttributesPerElement || depth > outsidexml::maxDepth)
+            return false;
+
+        // "<tag/>", or "<tag>" and "</tag>" around children; each attribute as ` name="value"`,
+        // binary ones with the "base64:" before their name.
+        const auto tag = writtenSizeBound (t.getType().toString());
+        bound += t.getNumChildren() > 0 ? 2 * tag + 5 : tag + 3;
+        for (int i = 0; i < t.getNumProperties(); ++i)
+        {
+            const auto name = t.getPropertyName (i);
+            const auto& value = t.getProperty (name);
+            bound += writtenSizeBound (name.toString()) + (value.isBinaryData() ? 7 : 0) + 4 + writtenSizeBound (value.toString());
+        }
+        for (const auto& child : t)
+            todo.push_back ({ child, depth + 1 });
+    }
+    if (elements > outsidexml::maxElements || attributes > outsidexml::maxAttributes)
+        return false;
+    if (bound <= outsidexml::maxBytes)
+        return true;
+
     auto copy = tree.createCopy();
     copy.setProperty ("preset", presetName, nullptr);
     const auto xml = copy.createXml();
-    if (xml == nullptr)
-        return false;
-
     juce::MemoryBlock blob;
-    juce::AudioProcessor::copyXmlToBinary (*xml, blob);
-    constexpr size_t roomForValues = 1024; // ten values written in full
-    return blob.getSize() - 9 + roomForValues <= outsidexml::maxBytes && outsidexml::parse (juce::addBytesToPointer (blob.getData(), 8), blob.getSize() - 9) != nullptr;
+    if (xml != nullptr)
+        juce::AudioProcessor::copyXmlToBinary (*xml, blob);
+    return xml != nullptr && blob.getSize() - 9 + roomForValues <= outsidexml::maxBytes;
 }
 
 // The parameter state binds each parameter to the last child of any tag that carries its
@@ -107,14 +155,21 @@ void prepareForRestore (juce::ValueTree& tree, juce::AudioProcessorValueTreeStat
 // JUCE's parameter state passes a restored value on only where it differs from the plain value
 // it holds; a switch keeps whatever in-between value the host gave it (0.4 reads as off), so
 // after a restore to off the host would still see 0.4. Each parameter is given exactly the
-// value it now holds.
+// value it now holds, and the host is told every value, changed or not: a host that learns
+// values only from what the plug-in reports (LV2's) would otherwise keep showing one it set
+// before the restore.
 void settleHostValues (juce::AudioProcessorValueTreeState& apvts, const juce::Array<juce::AudioProcessorParameter*>& params)
 {
     for (auto* p : params)
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
             if (auto* raw = apvts.getRawParameterValue (param->paramID))
-                if (const auto restored = param->convertTo0to1 (raw->load()); param->getValue() != restored)
+            {
+                const auto restored = param->convertTo0to1 (raw->load());
+                if (param->getValue() != restored)
                     param->setValueNotifyingHost (restored);
+                else
+                    param->sendValueChangedMessageToListeners (restored);
+            }
 }
 } // namespace
 

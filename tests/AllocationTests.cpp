@@ -92,10 +92,10 @@ TEST (RealTime, ProcessBlockNeverAllocatesWhilePlayingBusily)
 
         // The transport starts, loops and stops now and then.
         if (b % 300 == 0)
-            head.playing = ! head.playing;
+            head.info.setIsPlaying (! head.info.getIsPlaying());
         if (b % 211 == 0)
             ppq = 0.0;
-        head.ppq = ppq;
+        head.info.setPpqPosition (ppq);
         ppq += 512.0 * 2.0 / 48000.0;
 
         midi.clear();

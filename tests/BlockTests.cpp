@@ -31,13 +31,13 @@ TEST (FreeRunning, AStoppedPlayHeadGivesTheTempoAndAMissingOneGives120)
 {
     Harness h;
     h.usePlayHead();
-    h.head.bpm = 60.0;
+    h.head.info.setBpm (60.0);
     h.setParam ("rate", 0);
     EXPECT_EQ (samplesOf (ons (h.run (3 * 48000, { noteOn (0, C4) }))), (std::vector<int64_t> { 0, 48000, 96000 }));
 
     Harness noTempo;
     noTempo.usePlayHead();
-    noTempo.head.bpm.reset();
+    noTempo.head.info.setBpm (juce::nullopt);
     noTempo.setParam ("rate", 0);
     EXPECT_EQ (samplesOf (ons (noTempo.run (2 * beat + 1, { noteOn (0, C4) }))), (std::vector<int64_t> { 0, beat, 2 * beat }));
 }
@@ -233,7 +233,7 @@ TEST (Tempo, AChangeTakesEffectAtTheNextBlockAndKeepsPendingBeats)
     h.usePlayHead();
     h.setParam ("rate", 0);
     h.run (12000, { noteOn (0, C4) }); // half a beat at 120
-    h.head.bpm = 60.0;                 // from here a beat lasts 48000 samples
+    h.head.info.setBpm (60.0);         // from here a beat lasts 48000 samples
     const auto out = h.run (72001);
     EXPECT_EQ (samplesOf (ons (out)), (std::vector<int64_t> { 36000, 84000 }));
     EXPECT_EQ (samplesOf (offs (out)), (std::vector<int64_t> { 16801, 64801 })) << "note-offs stay at their beats";
@@ -293,9 +293,9 @@ TEST (Transport, MissingPositionFieldsFallBack)
 {
     Harness h;
     h.usePlayHead();
-    h.head.playing = true;
-    h.head.ppq.reset(); // a playing host that gives no position leaves the arpeggio free running
-    h.head.bpm = 0.5;   // and a tempo that is not above 1 counts as 120
+    h.head.info.setIsPlaying (true);
+    h.head.info.setPpqPosition (juce::nullopt); // a playing host that gives no position leaves the arpeggio free running
+    h.head.info.setBpm (0.5);                   // and a tempo that is not above 1 counts as 120
     EXPECT_EQ (samplesOf (ons (h.run (24000, { noteOn (10, C4) }))), (std::vector<int64_t> { 10, 6010, 12010, 18010 }))
         << "the grid starts at the note and keeps running instead of restarting every block";
     EXPECT_EQ (h.proc.engine.bpm, 120.0);
@@ -321,9 +321,9 @@ TEST (Transport, UnusableHostValuesCountAsMissing)
     {
         Harness h;
         h.usePlayHead();
-        h.head.playing = c.playing;
-        h.head.ppq = c.ppq;
-        h.head.bpm = c.bpm;
+        h.head.info.setIsPlaying (c.playing);
+        h.head.info.setPpqPosition (c.ppq);
+        h.head.info.setBpm (c.bpm);
         EXPECT_EQ (samplesOf (ons (h.run (12000, { noteOn (10, C4) }))), (std::vector<int64_t> { 10, 6010 }))
             << c.ppq << " " << c.bpm;
         EXPECT_EQ (h.proc.engine.bpm, 120.0);

@@ -178,6 +178,13 @@ TEST_F (EditorRender, LogoPlateOnlyWithALogo)
     EXPECT_TRUE (near (withLogo.getPixelAt (810, 32), juce::Colour (0xff141110)));
     EXPECT_GT (brightest (withLogo, { 824, 16, 132, 32 }).getRed(), 180);
 
+    // The small "AUDIO" under the wordmark, between the rules, is tall enough to read: at
+    // least 7 of the 9 drawn rows below the wordmark hold its strokes.
+    int rows = 0;
+    for (int y = 39; y < 48; ++y)
+        rows += brightest (withLogo, { 866, y, 48, 1 }).getRed() > 120 ? 1 : 0;
+    EXPECT_GE (rows, 7);
+
     editor->logo = {};
     editor->repaint();
     const auto without = render ("no_logo");

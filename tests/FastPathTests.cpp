@@ -73,7 +73,7 @@ public:
             p->setPlayHead (&head);
             p->prepareToPlay (sampleRate, 512);
         }
-        head.playing = false;
+        head.info.setIsPlaying (false);
     }
 
     void run (int blocks)
@@ -96,17 +96,17 @@ private:
     void moveTransport (int n)
     {
         if (chance (10))
-            head.playing = ! head.playing;
+            head.info.setIsPlaying (! head.info.getIsPlaying());
         if (chance (8))
             ppq = pick ({ 0.0, 1.0, 3.76, 3.98, 16.0 }) + (double) (rng() % 1000) / 997.0; // loops and jumps
         if (chance (5))
-            head.bpm = pick<std::optional<double>> ({ 120.0, 97.3, 174.0, 60.0, std::nullopt, 0.5 });
+            head.info.setBpm (pick<juce::Optional<double>> ({ 120.0, 97.3, 174.0, 60.0, juce::nullopt, 0.5 }));
         if (chance (3))
-            head.ppq.reset();
+            head.info.setPpqPosition (juce::nullopt);
         else
-            head.ppq = ppq;
+            head.info.setPpqPosition (ppq);
         head.hasPosition = ! chance (3);
-        ppq += (double) n * head.bpm.value_or (120.0) / 60.0 / fast.engine.sampleRate + (chance (10) ? 0.01 : 0.0);
+        ppq += (double) n * head.info.getBpm().orFallback (120.0) / 60.0 / fast.engine.sampleRate + (chance (10) ? 0.01 : 0.0);
     }
 
     void fillInput (juce::MidiBuffer& midi, int n)

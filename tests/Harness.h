@@ -7,7 +7,6 @@
 #include "PluginProcessor.h"
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 struct Ev
@@ -52,20 +51,20 @@ public:
     void play (double startPpq, double bpm = 120.0)
     {
         usePlayHead();
-        head.playing = true;
-        head.bpm = bpm;
+        head.info.setIsPlaying (true);
+        head.info.setBpm (bpm);
         ppqAtZero = startPpq - (double) now * bpm / 60.0 / sampleRate();
         followTransport = true;
     }
 
     void stop()
     {
-        head.playing = false;
+        head.info.setIsPlaying (false);
         followTransport = false;
     }
 
     // Relocates the play head, as a loop or a jump does, from the next block on.
-    void jumpTo (double ppq) { ppqAtZero = ppq - (double) now * head.bpm.value_or (120.0) / 60.0 / sampleRate(); }
+    void jumpTo (double ppq) { ppqAtZero = ppq - (double) now * head.info.getBpm().orFallback (120.0) / 60.0 / sampleRate(); }
 
     double sampleRate() const { return proc.engine.sampleRate; }
 
@@ -74,9 +73,8 @@ public:
     {
         if (followTransport)
         {
-            head.ppq = ppqAtZero + (double) now * head.bpm.value_or (120.0) / 60.0 / sampleRate();
-            if (reportedPpq)
-                head.ppq = reportedPpq (*head.ppq);
+            const auto ppq = ppqAtZero + (double) now * head.info.getBpm().orFallback (120.0) / 60.0 / sampleRate();
+            head.info.setPpqPosition (reportedPpq ? reportedPpq (ppq) : ppq);
         }
 
         hostMidi.clear();

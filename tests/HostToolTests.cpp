@@ -2,6 +2,7 @@
 // the processor gives when driven directly with the same input, must not depend on the host's
 // block size while the transport is stopped, and must fail cleanly, writing nothing.
 
+#include "HostToolRun.h"
 #include "NoteTracker.h"
 #include "PlayHead.h"
 #include "PluginProcessor.h"
@@ -14,6 +15,8 @@
 
 namespace
 {
+using namespace hosttool;
+
 // The input files use 24000 ticks per quarter note at 120 BPM: at 48 kHz one tick is one
 // sample, so the output file shows the plug-in's sample positions exactly.
 constexpr int ppq = 24000;
@@ -21,14 +24,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int64_t clipEnd = 16 * ppq;                  // four bars of 4/4
 constexpr int64_t renderEnd = clipEnd + 4 * ppq;       // and one bar for the last notes
-
-juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
-
-struct Ev
-{
-    int64_t sample;
-    juce::MidiMessage message;
-};
 
 bool sameEvents (const std::vector<Ev>& a, const std::vector<Ev>& b, juce::String& why)
 {
@@ -47,14 +42,6 @@ bool sameEvents (const std::vector<Ev>& a, const std::vector<Ev>& b, juce::Strin
     }
     return a.size() == b.size();
 }
-
-struct TempDir
-{
-    TempDir() { dir.createDirectory(); }
-    ~TempDir() { dir.deleteRecursively(); }
-    juce::File operator/ (const char* name) const { return dir.getChildFile (name); }
-    juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-host-test", {});
-};
 
 // A chord struck and released, a single note in key range, a note on another channel, and a
 // note struck again on a bar line: what the arpeggio and its host must get right. With
@@ -105,51 +92,13 @@ juce::File writeClip (const juce::File& file, bool controllers = false)
     return file;
 }
 
-// The plug-in's output as the tool wrote it: channel messages of every track, ticks = samples.
-std::vector<Ev> readOutput (const juce::File& file)
-{
-    juce::FileInputStream in (file);
-    juce::MidiFile midi;
-    std::vector<Ev> events;
-    if (! in.openedOk() || ! midi.readFrom (in, false))
-        return events;
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        for (const auto* e : *midi.getTrack (t))
-            if (! e->message.isMetaEvent())
-                events.push_back ({ (int64_t) e->message.getTimeStamp(), e->message });
-    std::stable_sort (events.begin(), events.end(), [] (const Ev& a, const Ev& b) { return a.sample < b.sample; });
-    return events;
-}
-
-struct Run
-{
-    int status;
-    juce::String output;
-};
-
-Run runTool (juce::StringArray args, const juce::String& home = {})
-{
-    args.insert (0, WEXO_HOST_TOOL);
-    if (home.isNotEmpty())
-    {
-        args.insert (0, "HOME=" + home);
-        args.insert (0, "env");
-    }
-    juce::ChildProcess child;
-    if (! child.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return { -1, "could not start " + args.joinIntoString (" ") };
-    auto text = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    return { (int) child.getExitCode(), text };
-}
-
 // The processor driven directly, as the render drives its host: blocks of 512 over the clip
 // and one bar, then, if notes still sound, the host's stop (the transport stops, or with the
 // transport already stopped, an all-notes-off).
 std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool controllers = false)
 {
     wexosupport::PlayHead head;
-    head.playing = playing;
+    head.info.setIsPlaying (playing);
     proc.setPlayHead (&head);
     proc.prepareToPlay (sampleRate, blockSize);
 
@@ -159,7 +108,7 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
     std::vector<Ev> out;
     wexosupport::NoteTracker sounding;
     auto block = [&] (int64_t start, int n) {
-        head.moveTo (head.playing ? start : 0, sampleRate); // a stopped transport stays at the start
+        head.moveTo (head.info.getIsPlaying() ? start : 0, sampleRate); // a stopped transport stays at the start
         juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, n);
         proc.processBlock (view, midi);
         for (const auto m : midi)
@@ -182,7 +131,7 @@ std::vector<Ev> renderDirectly (WexoArpeggioProcessor& proc, bool playing, bool 
     {
         midi.clear();
         if (playing)
-            head.playing = false;
+            head.info.setIsPlaying (false);
         else
             midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         block (renderEnd, blockSize);
@@ -496,8 +445,9 @@ TEST (Render, RefusesHostileFilesAndWritesNothing)
     }
 
     // By file identity: the same file through another spelling or a link is still the input.
-    const auto link = tmp / "link.mid";
+    const auto link = tmp / "link.mid", wavLink = tmp / "link.wav";
     ASSERT_TRUE (good.createSymbolicLink (link, true));
+    ASSERT_TRUE (good.createSymbolicLink (wavLink, true));
     const struct
     {
         juce::StringArray args;
@@ -508,6 +458,7 @@ TEST (Render, RefusesHostileFilesAndWritesNothing)
         { { good.getFullPathName(), link.getFullPathName() }, "is the input file" },
         { { good.getFullPathName(), out.getFullPathName(), "--png", link.getFullPathName() }, "the piano roll" },
         { { good.getFullPathName(), out.getFullPathName(), "--png", out.getFullPathName() }, "is the MIDI output file" },
+        { { good.getFullPathName(), out.getFullPathName(), "--audio", wavLink.getFullPathName() }, "the audio output" },
     };
     (tmp / "x").createDirectory();
     const auto before = good.loadFileAsString();

@@ -46,13 +46,24 @@ inline std::string nested (int depth, const std::string& inside)
     return open + inside + close;
 }
 
-inline std::string manyAttributes (int count, size_t valueLength)
+// Attributes named a<first>, a<first + 1>... so that elements can have names of their own.
+inline std::string manyAttributes (int count, size_t valueLength, int first = 0)
 {
     std::string s;
     const std::string value (valueLength, 'v');
-    for (int i = 0; i < count; ++i)
+    for (int i = first; i < first + count; ++i)
         s += " a" + std::to_string (i) + "=\"" + value + "\"";
     return s;
+}
+
+// A root with `onRoot` attributes, the gate child, and `elements` more elements of 256
+// attributes each, every name its own.
+inline std::string wide (int onRoot, int elements, size_t valueLength, int gateValue)
+{
+    std::string inside = gate (gateValue);
+    for (int e = 0; e < elements; ++e)
+        inside += "<e" + manyAttributes (256, valueLength, onRoot + 256 * e) + "/>";
+    return "<WexoArpeggio" + manyAttributes (onRoot, valueLength) + ">" + inside + "</WexoArpeggio>";
 }
 
 // A root with the gate child and a comment that brings the text to `size` bytes.
@@ -72,8 +83,11 @@ inline std::vector<Case> cases()
         { "a processing instruction followed by text (looped for ever)", root ("", "<?pi?>testo" + gate (61)), loaded },
         { "a comment, CDATA and references", root (" preset=\"A &amp; B\"", "<!-- x --><![CDATA[<b>]]>&#x263A;" + gate (62)), loaded },
         { "32 elements deep", root ("", gate (63) + nested (30, "<e/>")), loaded },
-        { "4000 attributes in almost 1 MiB", root (manyAttributes (3998, 250), gate (64)), loaded },
-        { "4096 attributes", root (manyAttributes (4094, 1), gate (64)), loadedAsPresetOnly },
+        { "3839 attributes in almost 1 MiB", wide (255, 14, 240, 64), loaded },
+        { "4096 attributes", wide (254, 15, 1, 64), loadedAsPresetOnly },
+        { "200 KB of dots in a value", root (" x=\"" + std::string (200000, '.') + "\"", gate (68)), loaded },
+        { "300 KB of '>' in a value, stored again as 1.2 MB of \"&gt;\"", root (" x=\"" + std::string (300000, '>') + "\"", gate (69)), loadedAsPresetOnly },
+        { "4060 elements in almost 1 MiB", root ("", gate (67) + repeated ("<e v=\"" + std::string (240, 'v') + "\"/>", 4058)), loaded },
         { "exactly 1 MiB", ofSize (1 << 20), loaded },
         { "a binary attribute claiming endless memory (dropped)", root (" base64:x=\"-5.AAAA\" base64:y=\"4294967295.A\"", gate (65)), loaded },
         { "an exponent past an int (bounded)", root ("", gate (66) + "<PARAM id=\"swing\" value=\"1e99999999999\"/>"), loaded },
@@ -97,7 +111,9 @@ inline std::vector<Case> cases()
         { "33 elements deep", root ("", gate (71) + nested (31, "<e/>")), refused },
         { "30000 elements deep", root ("", gate (71) + nested (30000, "")), refused },
         { "200000 unclosed elements", "<WexoArpeggio>" + gate (71) + repeated ("<a>", 200000), refused },
-        { "4097 attributes", root (manyAttributes (4095, 1), gate (71)), refused },
+        { "4097 attributes", wide (255, 15, 1, 71), refused },
+        { "257 attributes on one element", root (manyAttributes (257, 1), gate (71)), refused },
+        { "an empty root with 257 attributes (its end still came)", "<WexoArpeggio" + manyAttributes (257, 1) + "/>", refused },
         { "4097 elements", root ("", gate (71) + repeated ("<e/>", 4095)), refused },
         { "one byte over 1 MiB", ofSize ((1 << 20) + 1), refused },
     };

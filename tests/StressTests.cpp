@@ -92,10 +92,10 @@ private:
         const int numSamples = sizes[rng() % 6];
 
         if (chance (4))
-            head.playing = ! head.playing;
+            head.info.setIsPlaying (! head.info.getIsPlaying());
         if (chance (3))
             ppq = (double) (rng() % 32) / 4.0; // a loop or a jump
-        head.ppq = ppq;
+        head.info.setPpqPosition (ppq);
         ppq += (double) numSamples * 2.0 / 48000.0;
 
         if (bypassRun > 0)

@@ -75,18 +75,18 @@ private:
     void moveTransport (int numSamples)
     {
         if (chance (3))
-            head.bpm = pick ({ 90.0, 120.0, 174.0, 240.0 });
+            head.info.setBpm (pick ({ 90.0, 120.0, 174.0, 240.0 }));
         if (chance (5))
         {
-            head.playing = ! head.playing;
+            head.info.setIsPlaying (! head.info.getIsPlaying());
             ppq = (double) (rng() % 64) / 4.0 + (chance (50) ? 0.0 : (double) (rng() % 1000) / 1000.0);
         }
-        else if (head.playing && chance (5))
+        else if (head.info.getIsPlaying() && chance (5))
         {
             ppq = std::max (0.0, ppq - (double) (1 + rng() % 8) / 2.0);
         }
-        head.ppq = ppq;
-        ppq += (double) numSamples * head.bpm.value_or (120.0) / 60.0 / proc.engine.sampleRate;
+        head.info.setPpqPosition (ppq);
+        ppq += (double) numSamples * head.info.getBpm().orFallback (120.0) / 60.0 / proc.engine.sampleRate;
     }
 
     int randomInput()
@@ -133,8 +133,8 @@ private:
         }
 
         bypassing = false;
-        const bool stopped = wasPlaying && ! head.playing;
-        wasPlaying = head.playing;
+        const bool stopped = wasPlaying && ! head.info.getIsPlaying();
+        wasPlaying = head.info.getIsPlaying();
         proc.processBlock (audio, midi);
         for (const auto m : midi)
             noteOns += m.numBytes == 3 && (m.data[0] & 0xf0) == 0x90 ? 1 : 0;

@@ -144,8 +144,12 @@ public:
     {
         // The plug-in keeps user presets under the home folder; this test saves one, so it
         // gives the plug-in a fresh home of its own, however it is started.
+        // The folders that the system's variables name come from it too.
         home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wexo-window-test", {}, false);
-        if (! home.createDirectory() || setenv ("HOME", home.getFullPathName().toRawUTF8(), 1) != 0)
+        const auto path = home.getFullPathName();
+        if (! home.createDirectory() || setenv ("HOME", path.toRawUTF8(), 1) != 0
+            || setenv ("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1) != 0
+            || setenv ("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1) != 0)
             return finish ("no temporary home folder");
 
         juce::VST3PluginFormat format;
@@ -365,6 +369,13 @@ private:
         // Saved, and the prompt gone: the window shows again what lay under it.
         if (savedPreset().existsAsFile() && capture ("window_saved") && changedPixels (keyMode, shot, { 320, 170, 360, 250 }) < 20)
         {
+            // It holds the settings of the moment: key mode was switched on above.
+            bool keyModeSaved = false;
+            if (const auto xml = juce::XmlDocument::parse (savedPreset()))
+                for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                    keyModeSaved |= param->getStringAttribute ("id") == "keyOn" && param->getDoubleAttribute ("value") > 0.5;
+            check (keyModeSaved, "the saved preset has key mode on");
+
             std::cout << "typed \"" << savedName << "\" and Return: saved " << savedPreset().getFullPathName() << "\n";
             finish ({});
         }

@@ -2,6 +2,7 @@
 // (.vst3 or .lv2) through JUCE's own plug-in hosting, as a DAW does, and renders MIDI files
 // through it, validates it the way hosts and validators do, or shows what a host's scan sees.
 
+#include "AudioRender.h"
 #include "Commands.h"
 #include "PluginHost.h"
 
@@ -26,6 +27,9 @@ void printUsage (std::ostream& out)
            "      --block-size N        samples per block, default 512\n"
            "      --transport playing|stopped   default playing, the clip starting at bar 1\n"
            "      --png ROLL.png        also draw a piano roll of input and output\n"
+           "      --audio OUT.wav|.flac also play the output through a General MIDI synth into an audio file\n"
+           "      --soundfont FILE      the synth's SoundFont (default: " << wexohost::defaultSoundFont().getFullPathName() << ")\n"
+           "      --gm-program N        its General MIDI program, 0 to 127 (default " << wexohost::defaultGmProgram << ", Electric Piano 1)\n"
            "  validate                run the checks a careful host and validation tools make\n"
            "      --no-editor           skip opening the editor (it needs a display; use xvfb-run -a)\n"
            "      --seed N              seed of the random parts, default 1\n"

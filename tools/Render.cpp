@@ -1,5 +1,6 @@
 #include "Render.h"
 
+#include "AudioRender.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Contract.h"
@@ -22,19 +23,20 @@ namespace
 // The host's transport over the clip at a sample. A stopped transport stays where it is, at the start.
 void placeHead (wexosupport::PlayHead& head, const TimeMap& map, double sampleRate, int64_t position)
 {
-    const auto at = head.playing ? position : 0;
+    auto& info = head.info;
+    const auto at = info.getIsPlaying() ? position : 0;
     const auto seconds = (double) at / sampleRate;
     const auto beats = map.beatsAtSeconds (seconds);
     const auto meter = map.meterAtBeats (beats);
     int bar = 1;
 
-    head.timeInSamples = at;
-    head.timeInSeconds = seconds;
-    head.bpm = map.bpmAtSeconds (seconds);
-    head.timeSignature = juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator };
-    head.ppq = beats;
-    head.ppqOfLastBarStart = map.barStartAtBeats (beats, &bar);
-    head.barCount = bar - 1;
+    info.setTimeInSamples (at);
+    info.setTimeInSeconds (seconds);
+    info.setBpm (map.bpmAtSeconds (seconds));
+    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator });
+    info.setPpqPosition (beats);
+    info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
+    info.setBarCount (bar - 1);
 }
 
 constexpr size_t maxMidiFileBytes = 64 << 20;
@@ -153,17 +155,30 @@ bool sameFile (const juce::File& a, const juce::File& b)
     return x && y && *x == *y;
 }
 
-// Nothing written may replace the input, nor the other output.
-bool checkOutputsAreTheirOwn (const juce::File& input, const juce::File& output, const juce::File& png, juce::String& error)
+struct Output
 {
-    error.clear();
-    if (sameFile (output, input))
-        error = "the output " + output.getFullPathName() + " is the input file";
-    else if (png != juce::File() && sameFile (png, input))
-        error = "the piano roll " + png.getFullPathName() + " is the input file";
-    else if (png != juce::File() && sameFile (png, output))
-        error = "the piano roll " + png.getFullPathName() + " is the MIDI output file";
-    return error.isEmpty();
+    const char* subject; // "the piano roll"
+    const char* object;  // "the piano roll file"
+    juce::File file;     // none when not asked for
+};
+
+// Nothing written may replace the input, nor another output.
+bool checkOutputsAreTheirOwn (const juce::File& input, const std::vector<Output>& outputs, juce::String& error)
+{
+    for (size_t i = 0; i < outputs.size(); ++i)
+    {
+        const auto& o = outputs[i];
+        if (o.file == juce::File())
+            continue;
+        if (sameFile (o.file, input))
+            error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is the input file";
+        for (size_t j = 0; j < i && error.isEmpty(); ++j)
+            if (outputs[j].file != juce::File() && sameFile (o.file, outputs[j].file))
+                error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is " + outputs[j].object;
+        if (error.isNotEmpty())
+            return false;
+    }
+    return true;
 }
 
 // Everything the user asked for, checked before anything is loaded or written.
@@ -174,6 +189,7 @@ struct Request
     Values values; // preset first, then --set on top
     std::optional<double> tempo;
     RenderSettings settings;
+    AudioRequest audio;
 };
 
 bool resolvePreset (const juce::String& name, Request& r, juce::String& error)
@@ -242,7 +258,9 @@ bool resolveSet (const juce::String& assignment, Request& r, juce::String& error
 bool parseRequest (const juce::StringArray& args, Request& r, juce::String& error)
 {
     Options o;
-    if (! parseOptions (args, { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" }, {}, o, error))
+    std::set<juce::String> names { "plugin", "preset", "set", "tempo", "sample-rate", "block-size", "transport", "png" };
+    names.insert (audioOptionNames().begin(), audioOptionNames().end());
+    if (! parseOptions (args, names, {}, o, error))
         return false;
 
     if (o.positional.size() != 2)
@@ -292,6 +310,8 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
     r.settings.playing = transport == "playing";
     if (o.has ("png"))
         r.png = cwd.getChildFile (o.value ("png"));
+    if (! parseAudioOptions (o, r.settings.sampleRate, r.audio, error))
+        return false;
 
     if (o.has ("preset") && ! resolvePreset (o.value ("preset"), r, error))
         return false;
@@ -299,7 +319,12 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
         if (! resolveSet (assignment, r, error))
             return false;
 
-    for (const auto& out : { r.output, r.png })
+    if (r.audio.wanted() && (r.audio.file == r.output || r.audio.file == r.png))
+    {
+        error = "--audio " + r.audio.file.getFullPathName() + " is already another output of the render";
+        return false;
+    }
+    for (const auto& out : { r.output, r.png, r.audio.file })
     {
         if (out == juce::File())
             continue;
@@ -314,7 +339,11 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
             return false;
         }
     }
-    return checkOutputsAreTheirOwn (r.input, r.output, r.png, error);
+    return checkOutputsAreTheirOwn (r.input,
+                                    { { "the output", "the MIDI output file", r.output },
+                                      { "the piano roll", "the piano roll file", r.png },
+                                      { "the audio output", "the audio output file", r.audio.file } },
+                                    error);
 }
 
 bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
@@ -429,7 +458,7 @@ Rendering renderClip (juce::AudioProcessor& processor,
                       const RenderSettings& settings)
 {
     wexosupport::PlayHead head;
-    head.playing = settings.playing;
+    head.info.setIsPlaying (settings.playing);
     processor.setPlayHead (&head);
 
     const auto channels = std::max (1, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
@@ -467,12 +496,12 @@ Rendering renderClip (juce::AudioProcessor& processor,
     if (sounding.sounding() > 0)
     {
         if (settings.playing)
-            head.playing = false;
+            head.info.setIsPlaying (false);
         block (stopAt, settings.blockSize, [&] {
             if (! settings.playing)
                 midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
         });
-        head.playing = settings.playing;
+        head.info.setIsPlaying (settings.playing);
     }
 
     processor.setPlayHead (nullptr);
@@ -488,6 +517,9 @@ int runRender (const juce::StringArray& args)
 
     juce::MidiFile file;
     if (! readMidiFile (request.input, file, error))
+        return fail (error);
+    GeneralMidiSynth synth;
+    if (request.audio.wanted() && ! synth.open (request.audio, request.settings.sampleRate, error))
         return fail (error);
     const TimeMap map (file, request.tempo);
     if (! checkLength (file, map, request.input, error))
@@ -550,6 +582,15 @@ int runRender (const juce::StringArray& args)
             return fail (error);
     }
 
+    if (request.audio.wanted())
+    {
+        juce::MemoryBlock audio;
+        if (! synth.render (rendering.output, rendering.endSample, audio, error))
+            return fail (error);
+        if (! write.stage (request.audio.file, audio, error))
+            return fail (error);
+    }
+
     if (! write.commit (error))
         return fail (error);
 
@@ -566,6 +607,9 @@ int runRender (const juce::StringArray& args)
               << "first     " << firstNotes (rendering.output, map, sr, 8) << "\n";
     if (request.png != juce::File())
         std::cout << "roll      " << request.png.getFileName() << "\n";
+    if (request.audio.wanted())
+        std::cout << "audio     " << request.audio.file.getFileName() << ": General MIDI program " << request.audio.program << ", "
+                  << synth.instrumentName().quoted() << " from " << request.audio.soundFont.getFileName() << "\n";
     return 0;
 }
 } // namespace wexohost

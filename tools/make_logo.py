@@ -60,10 +60,12 @@ def distance(px, py, a, b):
 
 def coverage_map():
     cover = [[0.0] * WIDTH for _ in range(HEIGHT)]
+    # The editor shows the logo 32 pixels high, a seventh of this size: the small line's
+    # letters come out 8 pixels high with strokes of nearly 2, and the rules as hairlines.
     strokes = [
-        layout("WEXO", 48, 24, 160, 124, 228, 22),  # the wordmark
-        layout("AUDIO", 300, 186, 26, 26, 76, 6),   # the small line under it
-        ([((48, 199), (270, 199)), ((693, 199), (915, 199))], 1.5),  # rules either side
+        layout("WEXO", 48, 14, 160, 110, 228, 22),  # the wordmark
+        layout("AUDIO", 299, 159, 44, 58, 80, 13),  # the small line under it
+        ([((48, 188), (278, 188)), ((685, 188), (915, 188))], 6),  # rules either side
     ]
     for segments, half in strokes:
         for a, b in segments:

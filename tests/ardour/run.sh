@@ -16,18 +16,14 @@ mkdir -p "$HOME/.config/ardour7/scripts"
 cp "$here/wexo_test_source.lua" "$here/wexo_test_logger.lua" "$HOME/.config/ardour7/scripts/"
 # Only the bundle under test, so nothing installed elsewhere can stand in for it.
 export LV2_PATH="$HOME/.lv2"
-if [ "$format" = vst3 ]; then
-    mkdir -p "$HOME/.vst3" && cp -r "$bundle" "$HOME/.vst3/"
-    # Ardour's scanner stamps its cache with whole seconds, and Ardour takes a cache that is
-    # older than the module, to the nanosecond, as stale: a bundle copied in the second of
-    # the scan would be skipped. The copy is dated two seconds back.
-    find "$HOME/.vst3" -exec touch -d "@$(( $(date +%s) - 2 ))" {} +
-else
-    mkdir -p "$HOME/.lv2" && cp -r "$bundle" "$HOME/.lv2/"
-fi
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+cp -r "$bundle" "$HOME/.$format/"
+# Ardour trusts its scanner's cache only when the cache is newer than the plug-in to the
+# second, which a quick scan right after the copy may not be.
+find "$HOME/.$format" -exec touch -d '2020-01-01' {} +
 
-# Ardour writes its configuration on its first start; only then does its VST3 scanner's
-# cache count.
+# Ardour's first start writes its configuration and notes the VST3 as not yet scanned; its
+# scanner then indexes it, and the next start lists it.
 echo 'print ("configured")' > "$work/first.lua"
 "$lua" "$work/first.lua" > "$work/first.log" 2>&1 || { cat "$work/first.log"; exit 1; }
 if [ "$format" = vst3 ]; then
@@ -36,5 +32,8 @@ if [ "$format" = vst3 ]; then
 fi
 
 WEXO_FORMAT="$format" WEXO_SESSION="$work/session" "$lua" "$here/session.lua" > "$work/run.log" 2>&1 || true
-grep -E '^(ok|FAILED|ardour:|Error)' "$work/run.log" || { cat "$work/run.log"; exit 1; }
-grep -q '^ardour: 0 failed$' "$work/run.log"
+grep -E '^(ok|FAILED|ardour:|Error)' "$work/run.log" || cat "$work/run.log"
+grep -q '^ardour: 0 failed$' "$work/run.log" && exit 0
+echo "--- Ardour's plug-in scan log"
+cat "$HOME/.config/ardour7/plugin_metadata/scan_log" 2> /dev/null || true; ls -la "$HOME/.cache/ardour7/vst" "$HOME/.config/ardour7/plugin_metadata"
+exit 1

@@ -143,9 +143,28 @@ local function check_grid (log, spb, what)
 	check (ok, what .. ": 15 note-ons from beat 4.25, " .. step .. " samples apart, the new chord from beat 6 on -- " .. describe (notes))
 end
 
+-- The plug-in binaries this process maps: the copy in this HOME only, nothing installed elsewhere.
+local function check_binaries ()
+	local home, found, inside, f = os.getenv ("HOME"), {}, true, io.open ("/proc/self/maps", "r")
+	if f then
+		local seen = {}
+		for line in f:lines () do
+			local path = line:match ("(/%S+Wexo%-Halcyra%.so)$")
+			if path and not seen[path] then
+				seen[path] = true
+				found[#found + 1] = path
+				inside = inside and path:sub (1, #home + 1) == home .. "/"
+			end
+		end
+		f:close ()
+	end
+	check (#found > 0 and inside, "the binary loaded is the one in this HOME: " .. table.concat (found, ", "))
+end
+
 -- ---- the checks ----
 make_session ()
 check (true, "loaded in Ardour: " .. arp:display_name ())
+check_binaries ()
 
 local first = chord_change_run (beat)
 check_grid (first, beat, "120 BPM")

@@ -4,48 +4,37 @@ namespace wexosupport
 {
 namespace
 {
-double beatsIn (double samples, std::optional<double> bpm, double sampleRate) { return samples * bpm.value_or (120.0) / 60.0 / sampleRate; }
+double beatsIn (double samples, const juce::AudioPlayHead::PositionInfo& info, double sampleRate)
+{
+    return samples * info.getBpm().orFallback (120.0) / 60.0 / sampleRate;
+}
 } // namespace
+
+PlayHead::PlayHead() { info.setBpm (120.0); }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> PlayHead::getPosition() const
 {
     if (! hasPosition)
         return {};
-    PositionInfo info;
-    if (timeInSamples)
-        info.setTimeInSamples (*timeInSamples);
-    if (timeInSeconds)
-        info.setTimeInSeconds (*timeInSeconds);
-    if (bpm)
-        info.setBpm (*bpm);
-    if (timeSignature)
-        info.setTimeSignature (*timeSignature);
-    if (ppq)
-        info.setPpqPosition (*ppq);
-    if (ppqOfLastBarStart)
-        info.setPpqPositionOfLastBarStart (*ppqOfLastBarStart);
-    if (barCount)
-        info.setBarCount (*barCount);
-    info.setIsPlaying (playing);
     return info;
 }
 
 void PlayHead::moveTo (int64_t sample, double sampleRate)
 {
-    timeInSamples = sample;
-    timeInSeconds = (double) sample / sampleRate;
-    ppq = beatsIn ((double) sample, bpm, sampleRate);
+    info.setTimeInSamples (sample);
+    info.setTimeInSeconds ((double) sample / sampleRate);
+    info.setPpqPosition (beatsIn ((double) sample, info, sampleRate));
 }
 
 void PlayHead::advance (int numSamples, double sampleRate)
 {
-    if (! playing)
+    if (! info.getIsPlaying())
         return;
-    if (ppq)
-        *ppq += beatsIn ((double) numSamples, bpm, sampleRate);
-    if (timeInSamples)
-        *timeInSamples += numSamples;
-    if (timeInSeconds)
-        *timeInSeconds += (double) numSamples / sampleRate;
+    if (const auto ppq = info.getPpqPosition())
+        info.setPpqPosition (*ppq + beatsIn ((double) numSamples, info, sampleRate));
+    if (const auto samples = info.getTimeInSamples())
+        info.setTimeInSamples (*samples + numSamples);
+    if (const auto seconds = info.getTimeInSeconds())
+        info.setTimeInSeconds (*seconds + (double) numSamples / sampleRate);
 }
 } // namespace wexosupport

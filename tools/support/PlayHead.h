@@ -1,26 +1,21 @@
 #pragma once
 
-// A host's transport as tests, tools and benchmarks drive it. Each field is what the host
-// hands the plug-in with the next block; an empty one is something the host leaves out.
+// A host's transport as tests, tools and benchmarks drive it. `info` is JUCE's own record of
+// what a host tells the plug-in (a field left unset is something the host leaves out); each
+// block gets a copy of it, which costs about what a real host's play head costs.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
-#include <optional>
 
 namespace wexosupport
 {
 struct PlayHead final : juce::AudioPlayHead
 {
+    PlayHead(); // stopped, at 120 BPM, with no position in beats
+
     bool hasPosition = true; // false: the host gives no position at all
-    bool playing = false;
-    std::optional<double> bpm = 120.0;
-    std::optional<double> ppq;
-    std::optional<int64_t> timeInSamples;
-    std::optional<double> timeInSeconds;
-    std::optional<TimeSignature> timeSignature;
-    std::optional<double> ppqOfLastBarStart;
-    std::optional<int64_t> barCount;
+    PositionInfo info;
 
     juce::Optional<PositionInfo> getPosition() const override;
 

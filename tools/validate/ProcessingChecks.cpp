@@ -48,7 +48,7 @@ void automationCheck (const Context& c, Failures& f)
         return;
     juce::Random rng (c.seed + 3);
     Session s (*p, f, 48000.0, 256);
-    s.head.playing = true;
+    s.head.info.setIsPlaying (true);
     RandomMidi random (c.seed + 4);
     for (int b = 0; b < 2000; ++b)
     {
@@ -70,7 +70,7 @@ void blockSizesCheck (const Context& c, double rate, Failures& f)
     const int sizes[] = { 0, 1, 7, 64, 511, 4096, 8192 };
     for (int round = 0; round < 24; ++round)
     {
-        s.head.playing = round >= 12; // first free running, then following a playing transport
+        s.head.info.setIsPlaying (round >= 12); // first free running, then following a playing transport
         for (auto n : sizes)
             s.block (n, random.next (n));
         for (int k = 0; k < 30; ++k)
@@ -99,7 +99,7 @@ void playHeadCheck (const Context& c, PlayHeadCase which, Failures& f)
         return;
     Session s (*p, f, 48000.0, 512, which != PlayHeadCase::none);
     s.head.hasPosition = which != PlayHeadCase::noPosition;
-    s.head.playing = which == PlayHeadCase::jumps || which == PlayHeadCase::loops || which == PlayHeadCase::stops;
+    s.head.info.setIsPlaying (which == PlayHeadCase::jumps || which == PlayHeadCase::loops || which == PlayHeadCase::stops);
     RandomMidi random (c.seed + 5 + (int) which);
     juce::Random rng (c.seed + 6);
 
@@ -107,11 +107,11 @@ void playHeadCheck (const Context& c, PlayHeadCase which, Failures& f)
     for (int b = 0; b < 1500; ++b)
     {
         if (which == PlayHeadCase::jumps && rng.nextInt (20) == 0)
-            s.head.ppq = rng.nextDouble() * 64.0;
-        if (which == PlayHeadCase::loops && *s.head.ppq >= 4.0)
-            *s.head.ppq -= 4.0;
+            s.head.info.setPpqPosition (rng.nextDouble() * 64.0);
+        if (which == PlayHeadCase::loops && *s.head.info.getPpqPosition() >= 4.0)
+            s.head.info.setPpqPosition (*s.head.info.getPpqPosition() - 4.0);
         if (which == PlayHeadCase::stops && rng.nextInt (25) == 0)
-            s.head.playing = ! s.head.playing;
+            s.head.info.setIsPlaying (! s.head.info.getIsPlaying());
         // Keep a chord down most of the time so there is something to play.
         s.block (512, b % 200 == 0 ? chordAt (7, { 57, 60, 64 }) : random.next (512));
     }

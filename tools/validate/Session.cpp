@@ -57,7 +57,7 @@ Session::Session (juce::AudioPluginInstance& p, Failures& f, double rate, int ma
     : proc (p), failures (f), sampleRate (rate),
       audio (std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels())), std::max (1, maxBlock))
 {
-    head.ppq = 0.0;
+    head.info.setPpqPosition (0.0);
     proc.setPlayHead (usePlayHead ? &head : nullptr);
     proc.enableAllBuses();
     proc.prepareToPlay (sampleRate, maxBlock);

@@ -69,7 +69,7 @@ void stateRoundTripCheck (const Context& c, Failures& f)
 std::vector<Event> playRandom (juce::AudioPluginInstance& p, Failures& f, juce::int64 midiSeed, int blocks)
 {
     Session s (p, f, 48000.0, 512);
-    s.head.playing = true;
+    s.head.info.setIsPlaying (true);
     RandomMidi random (midiSeed);
     std::vector<Event> out;
     for (int b = 0; b < blocks; ++b)
