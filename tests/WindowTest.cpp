@@ -184,7 +184,7 @@ public:
 
         renders.createDirectory();
         advance (0);
-        startTimer (100);
+        startTimer (tickGapMs);
     }
 
     void shutdown() override
@@ -201,7 +201,22 @@ public:
     void systemRequestedQuit() override { quit(); }
 
 private:
+    // A tick blocks the message thread while its tools run, on busy cores for longer than
+    // 300 ms. A periodic timer would then be due again at once, and JUCE's timer thread posts
+    // its message again after 300 ms without an answer; the run loop's handler for its own
+    // message queue goes on calling timers while messages keep coming, and never polls the
+    // plug-in's X connection or message queue, so the plug-in's windows stop painting (the
+    // save menu stayed blank). Counting the next tick from the end of this one gives the run
+    // loop a quiet spell after every tick, as a host's message thread has.
     void timerCallback() override
+    {
+        stopTimer();
+        tick();
+        if (! finished)
+            startTimer (tickGapMs);
+    }
+
+    void tick()
     {
         if (juce::Time::getMillisecondCounter() > deadline)
         {
@@ -424,6 +439,7 @@ private:
     void finish (const juce::String& fatal)
     {
         stopTimer();
+        finished = true;
         if (fatal.isNotEmpty())
             check (false, fatal);
         std::cout << (failures == 0 ? "window test passed" : "window test failed")
@@ -447,6 +463,8 @@ private:
     int nudge = 1;
     juce::String waitingFor;
     int failures = 0;
+    bool finished = false;
+    static constexpr int tickGapMs = 100;
 };
 
 START_JUCE_APPLICATION (WindowTestApp)
