@@ -162,12 +162,18 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
 
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
+        const double clockBefore = engine.beatPos;
         for (; eventAt <= s; eventAt = positionOf())
         {
             handleInput (next, s);
             ++event;
         }
-        earliestOff = releaseDue (s);
+        // A free-running start moves the clock and the pending note-offs with it.
+        if (engine.beatPos != clockBefore)
+            earliestOff = earliestOffBeat();
+        // The walk over the sounding notes is needed only where one can be due.
+        if (engine.beatPos >= earliestOff - beatEpsilon)
+            earliestOff = releaseDue (s);
         fireStepIfDue (s);
         if (! engine.sounding.empty()) // the note a step has just started, if it did
             earliestOff = std::min (earliestOff, engine.sounding.back().offBeat);
