@@ -65,6 +65,37 @@ bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(
 
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
 
+// A MidiBuffer holds each event as one record: its sample position, its size and its bytes.
+// Written here exactly as MidiBuffer::addEvent writes it (recordsMatchAddEvent checks that).
+void appendRecord (juce::MidiBuffer& buffer, const juce::uint8* d, int size, int sample)
+{
+    constexpr int header = (int) (sizeof (int32_t) + sizeof (uint16_t));
+    juce::uint8 record[header + 3];
+    const auto position = (int32_t) sample;
+    const auto bytes = (uint16_t) size;
+    std::memcpy (record, &position, sizeof position);
+    std::memcpy (record + sizeof position, &bytes, sizeof bytes);
+    std::memcpy (record + header, d, (size_t) size);
+    buffer.data.addArray (static_cast<const juce::uint8*> (record), header + size);
+}
+
+} // namespace
+
+// The record is JUCE's inner workings rather than a promise, so appending it directly is done
+// only after this JUCE was seen to store the same bytes.
+bool WexoArpeggioProcessor::recordsMatchAddEvent()
+{
+    const juce::uint8 noteOn[] = { 0x93, 60, 100 }, program[] = { 0xc0, 5 };
+    juce::MidiBuffer viaJuce, direct;
+    viaJuce.addEvent (noteOn, 3, 7);
+    viaJuce.addEvent (program, 2, 300);
+    appendRecord (direct, noteOn, 3, 7);
+    appendRecord (direct, program, 2, 300);
+    return viaJuce.data == direct.data;
+}
+
+namespace
+{
 // Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
 // its position below `threshold`; returns the first sample that fails, which the caller
 // visits. The bulk is done in one go: a count of samples that certainly stay below the
@@ -124,7 +155,7 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
     const bool wasPlaying = engine.hostPlaying;
     const bool playing = followHost();
     engine.hostPlaying = playing;
-    outMidi.clear();
+    startOutput();
     sendUnreleased();
     if (wasPlaying && ! playing)
     {
@@ -235,7 +266,7 @@ void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
     if (! bypassFlushed)
     {
-        outMidi.clear();
+        startOutput();
         sendUnreleased();
         releaseAll (0);
         engine.running = false;
@@ -319,7 +350,7 @@ void WexoArpeggioProcessor::handleInput (const juce::MidiMessageMetadata& event,
             releaseAll (sample);
             engine.running = false;
         }
-        outMidi.addEvent (d, size, sample);
+        emit (d, size, sample);
     }
 }
 
@@ -395,13 +426,34 @@ void WexoArpeggioProcessor::noteOnOut (int note, float velocity, int sample)
 {
     const juce::uint8 msg[] = { statusOn (outChannel, 0x90), (juce::uint8) (note & 0x7f),
                                 (juce::uint8) juce::jlimit (1, 127, juce::roundToInt (velocity * 127.0f)) };
-    outMidi.addEvent (msg, 3, sample);
+    emit (msg, 3, sample);
 }
 
 void WexoArpeggioProcessor::noteOffOut (const wexoarp::Engine::Sounding& s, int sample)
 {
     const juce::uint8 msg[] = { statusOn (s.channel, 0x80), (juce::uint8) (s.note & 0x7f), 0 };
-    outMidi.addEvent (msg, 3, sample);
+    emit (msg, 3, sample);
+}
+
+void WexoArpeggioProcessor::startOutput()
+{
+    outMidi.clear();
+    lastOutSample = std::numeric_limits<int>::min();
+}
+
+// JUCE's MidiBuffer::addEvent finds an event's place by walking the buffer from its start,
+// which took a fifth of a busy block. The block makes its output in time order, so each event
+// belongs at the end and is appended there. Anything else (out of order, system messages, a
+// JUCE that stores events differently) goes through addEvent.
+void WexoArpeggioProcessor::emit (const juce::uint8* d, int size, int sample)
+{
+    const bool channelMessage = size >= 1 && d[0] >= 0x80 && d[0] < 0xf0
+                                && size == juce::MidiMessage::getMessageLengthFromFirstByte (d[0]);
+    if (appendsRecords && channelMessage && sample >= lastOutSample)
+        appendRecord (outMidi, d, size, sample);
+    else
+        outMidi.addEvent (d, size, sample);
+    lastOutSample = std::max (lastOutSample, sample);
 }
 
 void WexoArpeggioProcessor::releaseAll (int samplePosition)
