@@ -437,7 +437,8 @@ void WexoArpeggioProcessor::noteOffOut (const wexoarp::Engine::Sounding& s, int 
 
 void WexoArpeggioProcessor::startOutput()
 {
-    outMidi.clear();
+    if (! isEmpty (outMidi)) // as it mostly is: it holds the host's last input
+        outMidi.clear();
     lastOutSample = std::numeric_limits<int>::min();
 }
 
@@ -515,6 +516,15 @@ void WexoArpeggioProcessor::StatusSource::recognise (const wexoarp::Engine& e, b
 
 void WexoArpeggioProcessor::publishLiveStatus()
 {
+    // With no key held and the arpeggio stopped the status is that of no notes, whatever else
+    // the engine holds: already stored, unless a step has counted (or the count was reset)
+    // since. Most quiet blocks store nothing.
+    const bool silent = ! engine.running && engine.held.empty();
+    if (silent && publishedSilent && publishedStep == engine.stepCount)
+        return;
+    publishedSilent = silent;
+    publishedStep = engine.stepCount;
+
     const auto& held = engine.held;
     const bool keyChord = engine.params.keyOn && held.size() == 1;
     if (! statusSource.sameAs (engine, keyChord))

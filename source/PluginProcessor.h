@@ -133,6 +133,9 @@ private:
         int noteCount = 0;
     };
     StatusSource statusSource;
+    // What the last stored status showed: no notes and no arpeggio, after how many steps.
+    bool publishedSilent = false;
+    int64_t publishedStep = 0;
 
     juce::String currentPresetName { "Iniziale" };
     mutable juce::CriticalSection presetNameLock;
