@@ -66,7 +66,8 @@ bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
 
 // A MidiBuffer holds each event as one record: its sample position, its size and its bytes.
-// Written here exactly as MidiBuffer::addEvent writes it (recordsMatchAddEvent checks that).
+// Written here exactly as MidiBuffer::addEvent writes it (recordsMatchAddEvent checks that),
+// for a channel message of `size` 1 to 3 bytes.
 void appendRecord (juce::MidiBuffer& buffer, const juce::uint8* d, int size, int sample)
 {
     constexpr int header = (int) (sizeof (int32_t) + sizeof (uint16_t));
@@ -75,7 +76,9 @@ void appendRecord (juce::MidiBuffer& buffer, const juce::uint8* d, int size, int
     const auto bytes = (uint16_t) size;
     std::memcpy (record, &position, sizeof position);
     std::memcpy (record + sizeof position, &bytes, sizeof bytes);
-    std::memcpy (record + header, d, (size_t) size);
+    for (int i = 0; i < 3; ++i) // a fixed count, which the compiler unrolls
+        if (i < size)
+            record[header + i] = d[i];
     buffer.data.addArray (static_cast<const juce::uint8*> (record), header + size);
 }
 
@@ -102,6 +105,9 @@ namespace
 // threshold, allowing for the rounding of every addition, is added first, exactly.
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
+    if (s >= limit || ! (pos < threshold)) // this very sample is visited, as after a note-off
+        return s;
+
     int certain = limit - s;
     if (threshold < std::numeric_limits<double>::infinity())
     {
@@ -448,8 +454,9 @@ void WexoArpeggioProcessor::startOutput()
 // JUCE that stores events differently) goes through addEvent.
 void WexoArpeggioProcessor::emit (const juce::uint8* d, int size, int sample)
 {
-    const bool channelMessage = size >= 1 && d[0] >= 0x80 && d[0] < 0xf0
-                                && size == juce::MidiMessage::getMessageLengthFromFirstByte (d[0]);
+    // A channel message of its full length: two bytes for a program change or channel
+    // pressure, three for the rest.
+    const bool channelMessage = size >= 1 && d[0] >= 0x80 && d[0] < 0xf0 && size == ((d[0] & 0xe0) == 0xc0 ? 2 : 3);
     if (appendsRecords && channelMessage && sample >= lastOutSample)
         appendRecord (outMidi, d, size, sample);
     else
