@@ -99,6 +99,45 @@ bool WexoArpeggioProcessor::recordsMatchAddEvent()
 
 namespace
 {
+// The host's events in buffer order. JUCE's iterator is not inlined, and costs two calls per
+// event: where this JUCE's records are the ones appendRecord writes, they are read in place.
+class InputEvents
+{
+public:
+    InputEvents (const juce::MidiBuffer& midi, bool inPlace)
+        : it (midi.cbegin()), end (midi.cend()), at (midi.data.begin()), stop (midi.data.end()), direct (inPlace) {}
+
+    bool done() const { return direct ? at == stop : it == end; }
+
+    juce::MidiMessageMetadata read() const
+    {
+        if (! direct)
+            return *it;
+        int32_t position;
+        uint16_t size;
+        std::memcpy (&position, at, sizeof position);
+        std::memcpy (&size, at + sizeof position, sizeof size);
+        return { at + header, (int) size, (int) position };
+    }
+
+    void operator++()
+    {
+        if (direct)
+            at += header + (size_t) read().numBytes;
+        else
+            ++it;
+    }
+
+    juce::MidiBufferIterator position() const { return direct ? juce::MidiBufferIterator (at) : it; }
+
+private:
+    static constexpr size_t header = sizeof (int32_t) + sizeof (uint16_t);
+    juce::MidiBufferIterator it, end;
+    const juce::uint8* at;
+    const juce::uint8* stop;
+    bool direct;
+};
+
 // Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
 // its position below `threshold`; returns the first sample that fails, which the caller
 // visits. The bulk is done in one go: a count of samples that certainly stay below the
@@ -176,15 +215,14 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 // sample-by-sample walk computes. Returns the first input event that it did not handle.
 juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
 {
-    // Each input event is read from the buffer once (JUCE's iterator does not inline).
-    auto event = midi.cbegin();
-    const auto end = midi.cend();
+    // Each input event is read from the buffer once.
+    InputEvents event (midi, appendsRecords);
     constexpr int none = std::numeric_limits<int>::max();
     juce::MidiMessageMetadata next;
     auto positionOf = [&] {
-        if (event == end)
+        if (event.done())
             return none;
-        next = *event;
+        next = event.read();
         return next.samplePosition;
     };
 
@@ -218,13 +256,13 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
         ++s;
 
         // Nothing plays and nothing is coming (see processBlock).
-        if (event == end && dormant())
+        if (event.done() && dormant())
         {
             skipSamples (numSamples - s);
             break;
         }
     }
-    return event;
+    return event.position();
 }
 
 void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled)
