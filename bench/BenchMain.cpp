@@ -82,7 +82,7 @@ public:
             }
             else
             {
-                std::printf ("| %s | editor | %s per %s | | |\n", w->label.c_str(), duration (perUnit).c_str(), unit);
+                std::printf ("| %s | message thread | %s per %s | | |\n", w->label.c_str(), duration (perUnit).c_str(), unit);
             }
             std::fflush (stdout);
         }

@@ -54,6 +54,6 @@ while IFS=$'\t' read -r id counted apart samples label setting; do
             'BEGIN { printf "| %s | %s | %.3f | %.3f | %.0f per block |\n", l, s, t / a, p / a, t / u }'
     else
         awk -v t="$total" -v u="$units" -v l="$label" \
-            'BEGIN { printf "| %s | editor | | | %.0f per call |\n", l, t / u }'
+            'BEGIN { printf "| %s | message thread | | | %.0f per call |\n", l, t / u }'
     fi
 done <"$work/list"

@@ -212,8 +212,8 @@ private:
         // A plug-in reads its X events when the host's run loop sees its connection become
         // readable, so an event that its Xlib already queued (the repaint of what a closed
         // prompt uncovered, say) waits for the next one. A user's pointer keeps moving; so does
-        // this one, by a pixel to and fro, while the later stages wait.
-        if (stage >= 4)
+        // this one, by a pixel to and fro, while every stage after the first click waits.
+        if (stage >= 2)
             runTool ({ "xdotool", "mousemove_relative", "--", juce::String (nudge = -nudge), "0" });
 
         switch (stage)

@@ -45,8 +45,14 @@ if [ "$WIDTH" -lt 1000 ] || [ "$HEIGHT" -lt 592 ]; then
     exit 1
 fi
 
-sleep 1
+# Shown means mapped and viewable; the app must still be running then, with no device.
+for _ in $(seq 1 100); do
+    xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
 kill -0 "$pid" 2>/dev/null || { echo "the app ended by itself:"; cat "$home/log"; exit 1; }
+xwininfo -id "$window" | grep -q 'Map State: IsViewable' || { echo "the window is not shown after 10 s"; kill -9 "$pid"; exit 1; }
 
 # The close button sits at the right end of the title bar.
 xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 13))" click 1
