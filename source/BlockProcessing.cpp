@@ -120,10 +120,11 @@ public:
         return { at + header, (int) size, (int) position };
     }
 
-    void operator++()
+    // Past `current`, the event just read: in place, the next record follows its bytes.
+    void skip (const juce::MidiMessageMetadata& current)
     {
         if (direct)
-            at += header + (size_t) read().numBytes;
+            at = current.data + current.numBytes;
         else
             ++it;
     }
@@ -241,7 +242,7 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
         for (; eventAt <= s; eventAt = positionOf())
         {
             handleInput (next, s);
-            ++event;
+            event.skip (next);
         }
         // A free-running start moves the clock and the pending note-offs with it.
         if (engine.beatPos != clockBefore)
@@ -496,10 +497,15 @@ void WexoArpeggioProcessor::emit (const juce::uint8* d, int size, int sample)
     // pressure, three for the rest.
     const bool channelMessage = size >= 1 && d[0] >= 0x80 && d[0] < 0xf0 && size == ((d[0] & 0xe0) == 0xc0 ? 2 : 3);
     if (appendsRecords && channelMessage && sample >= lastOutSample)
+    {
         appendRecord (outMidi, d, size, sample);
+        lastOutSample = sample;
+    }
     else
+    {
         outMidi.addEvent (d, size, sample);
-    lastOutSample = std::max (lastOutSample, sample);
+        lastOutSample = std::max (lastOutSample, sample);
+    }
 }
 
 void WexoArpeggioProcessor::releaseAll (int samplePosition)
