@@ -65,12 +65,89 @@ bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(
 
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
 
+// A MidiBuffer holds each event as one record: its sample position, its size and its bytes.
+// Written here exactly as MidiBuffer::addEvent writes it (recordsMatchAddEvent checks that),
+// for a channel message of `size` 1 to 3 bytes.
+void appendRecord (juce::MidiBuffer& buffer, const juce::uint8* d, int size, int sample)
+{
+    constexpr int header = (int) (sizeof (int32_t) + sizeof (uint16_t));
+    juce::uint8 record[header + 3];
+    const auto position = (int32_t) sample;
+    const auto bytes = (uint16_t) size;
+    std::memcpy (record, &position, sizeof position);
+    std::memcpy (record + sizeof position, &bytes, sizeof bytes);
+    for (int i = 0; i < 3; ++i) // a fixed count, which the compiler unrolls
+        if (i < size)
+            record[header + i] = d[i];
+    buffer.data.addArray (static_cast<const juce::uint8*> (record), header + size);
+}
+
+} // namespace
+
+// The record is JUCE's inner workings rather than a promise, so appending it directly is done
+// only after this JUCE was seen to store the same bytes.
+bool WexoArpeggioProcessor::recordsMatchAddEvent()
+{
+    const juce::uint8 noteOn[] = { 0x93, 60, 100 }, program[] = { 0xc0, 5 };
+    juce::MidiBuffer viaJuce, direct;
+    viaJuce.addEvent (noteOn, 3, 7);
+    viaJuce.addEvent (program, 2, 300);
+    appendRecord (direct, noteOn, 3, 7);
+    appendRecord (direct, program, 2, 300);
+    return viaJuce.data == direct.data;
+}
+
+namespace
+{
+// The host's events in buffer order. JUCE's iterator is not inlined, and costs two calls per
+// event: where this JUCE's records are the ones appendRecord writes, they are read in place.
+class InputEvents
+{
+public:
+    InputEvents (const juce::MidiBuffer& midi, bool inPlace)
+        : it (midi.cbegin()), end (midi.cend()), at (midi.data.begin()), stop (midi.data.end()), direct (inPlace) {}
+
+    bool done() const { return direct ? at == stop : it == end; }
+
+    juce::MidiMessageMetadata read() const
+    {
+        if (! direct)
+            return *it;
+        int32_t position;
+        uint16_t size;
+        std::memcpy (&position, at, sizeof position);
+        std::memcpy (&size, at + sizeof position, sizeof size);
+        return { at + header, (int) size, (int) position };
+    }
+
+    // Past `current`, the event just read: in place, the next record follows its bytes.
+    void skip (const juce::MidiMessageMetadata& current)
+    {
+        if (direct)
+            at = current.data + current.numBytes;
+        else
+            ++it;
+    }
+
+    juce::MidiBufferIterator position() const { return direct ? juce::MidiBufferIterator (at) : it; }
+
+private:
+    static constexpr size_t header = sizeof (int32_t) + sizeof (uint16_t);
+    juce::MidiBufferIterator it, end;
+    const juce::uint8* at;
+    const juce::uint8* stop;
+    bool direct;
+};
+
 // Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
 // its position below `threshold`; returns the first sample that fails, which the caller
 // visits. The bulk is done in one go: a count of samples that certainly stay below the
 // threshold, allowing for the rounding of every addition, is added first, exactly.
 int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 {
+    if (s >= limit || ! (pos < threshold)) // this very sample is visited, as after a note-off
+        return s;
+
     int certain = limit - s;
     if (threshold < std::numeric_limits<double>::infinity())
     {
@@ -124,7 +201,7 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
     const bool wasPlaying = engine.hostPlaying;
     const bool playing = followHost();
     engine.hostPlaying = playing;
-    outMidi.clear();
+    startOutput();
     sendUnreleased();
     if (wasPlaying && ! playing)
     {
@@ -139,15 +216,14 @@ void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
 // sample-by-sample walk computes. Returns the first input event that it did not handle.
 juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, const juce::MidiBuffer& midi)
 {
-    // Each input event is read from the buffer once (JUCE's iterator does not inline).
-    auto event = midi.cbegin();
-    const auto end = midi.cend();
+    // Each input event is read from the buffer once.
+    InputEvents event (midi, appendsRecords);
     constexpr int none = std::numeric_limits<int>::max();
     juce::MidiMessageMetadata next;
     auto positionOf = [&] {
-        if (event == end)
+        if (event.done())
             return none;
-        next = *event;
+        next = event.read();
         return next.samplePosition;
     };
 
@@ -162,12 +238,18 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
 
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
     {
+        const double clockBefore = engine.beatPos;
         for (; eventAt <= s; eventAt = positionOf())
         {
             handleInput (next, s);
-            ++event;
+            event.skip (next);
         }
-        earliestOff = releaseDue (s);
+        // A free-running start moves the clock and the pending note-offs with it.
+        if (engine.beatPos != clockBefore)
+            earliestOff = earliestOffBeat();
+        // The walk over the sounding notes is needed only where one can be due.
+        if (engine.beatPos >= earliestOff - beatEpsilon)
+            earliestOff = releaseDue (s);
         fireStepIfDue (s);
         if (! engine.sounding.empty()) // the note a step has just started, if it did
             earliestOff = std::min (earliestOff, engine.sounding.back().offBeat);
@@ -175,13 +257,13 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
         ++s;
 
         // Nothing plays and nothing is coming (see processBlock).
-        if (event == end && dormant())
+        if (event.done() && dormant())
         {
             skipSamples (numSamples - s);
             break;
         }
     }
-    return event;
+    return event.position();
 }
 
 void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled)
@@ -229,7 +311,7 @@ void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
 
     if (! bypassFlushed)
     {
-        outMidi.clear();
+        startOutput();
         sendUnreleased();
         releaseAll (0);
         engine.running = false;
@@ -313,7 +395,7 @@ void WexoArpeggioProcessor::handleInput (const juce::MidiMessageMetadata& event,
             releaseAll (sample);
             engine.running = false;
         }
-        outMidi.addEvent (d, size, sample);
+        emit (d, size, sample);
     }
 }
 
@@ -389,13 +471,41 @@ void WexoArpeggioProcessor::noteOnOut (int note, float velocity, int sample)
 {
     const juce::uint8 msg[] = { statusOn (outChannel, 0x90), (juce::uint8) (note & 0x7f),
                                 (juce::uint8) juce::jlimit (1, 127, juce::roundToInt (velocity * 127.0f)) };
-    outMidi.addEvent (msg, 3, sample);
+    emit (msg, 3, sample);
 }
 
 void WexoArpeggioProcessor::noteOffOut (const wexoarp::Engine::Sounding& s, int sample)
 {
     const juce::uint8 msg[] = { statusOn (s.channel, 0x80), (juce::uint8) (s.note & 0x7f), 0 };
-    outMidi.addEvent (msg, 3, sample);
+    emit (msg, 3, sample);
+}
+
+void WexoArpeggioProcessor::startOutput()
+{
+    if (! isEmpty (outMidi)) // as it mostly is: it holds the host's last input
+        outMidi.clear();
+    lastOutSample = std::numeric_limits<int>::min();
+}
+
+// JUCE's MidiBuffer::addEvent finds an event's place by walking the buffer from its start,
+// which took a fifth of a busy block. The block makes its output in time order, so each event
+// belongs at the end and is appended there. Anything else (out of order, system messages, a
+// JUCE that stores events differently) goes through addEvent.
+void WexoArpeggioProcessor::emit (const juce::uint8* d, int size, int sample)
+{
+    // A channel message of its full length: two bytes for a program change or channel
+    // pressure, three for the rest.
+    const bool channelMessage = size >= 1 && d[0] >= 0x80 && d[0] < 0xf0 && size == ((d[0] & 0xe0) == 0xc0 ? 2 : 3);
+    if (appendsRecords && channelMessage && sample >= lastOutSample)
+    {
+        appendRecord (outMidi, d, size, sample);
+        lastOutSample = sample;
+    }
+    else
+    {
+        outMidi.addEvent (d, size, sample);
+        lastOutSample = std::max (lastOutSample, sample);
+    }
 }
 
 void WexoArpeggioProcessor::releaseAll (int samplePosition)
@@ -457,6 +567,15 @@ void WexoArpeggioProcessor::StatusSource::recognise (const wexoarp::Engine& e, b
 
 void WexoArpeggioProcessor::publishLiveStatus()
 {
+    // With no key held and the arpeggio stopped the status is that of no notes, whatever else
+    // the engine holds: already stored, unless a step has counted (or the count was reset)
+    // since. Most quiet blocks store nothing.
+    const bool silent = ! engine.running && engine.held.empty();
+    if (silent && publishedSilent && publishedStep == engine.stepCount)
+        return;
+    publishedSilent = silent;
+    publishedStep = engine.stepCount;
+
     const auto& held = engine.held;
     const bool keyChord = engine.params.keyOn && held.size() == 1;
     if (! statusSource.sameAs (engine, keyChord))

@@ -64,6 +64,10 @@ public:
     std::atomic<bool> liveActive { false };
     std::atomic<bool> liveKeyChord { false };
 
+    // True when the block's output can be appended to JUCE's MidiBuffer record by record,
+    // as MidiBuffer::addEvent stores it (else it is added through addEvent, more slowly).
+    static bool recordsMatchAddEvent();
+
     // Audio-thread state.
     wexoarp::Engine engine;
     juce::MidiBuffer outMidi;
@@ -92,9 +96,16 @@ private:
     void fireStepIfDue (int sample);
     void noteOnOut (int note, float velocity, int sample);
     void noteOffOut (const wexoarp::Engine::Sounding& s, int sample);
+    void startOutput();
+    void emit (const juce::uint8* data, int size, int sample);
     void releaseAll (int samplePosition);
     void sendUnreleased();
     void publishLiveStatus();
+
+    // Whether emit may append MIDI records itself, and the latest sample position in outMidi,
+    // below which it cannot simply append.
+    const bool appendsRecords = recordsMatchAddEvent();
+    int lastOutSample = 0;
 
     // Notes still sounding when the host prepared again, to be switched off at the next block.
     std::vector<wexoarp::Engine::Sounding> unreleased;
@@ -122,6 +133,9 @@ private:
         int noteCount = 0;
     };
     StatusSource statusSource;
+    // What the last stored status showed: no notes and no arpeggio, after how many steps.
+    bool publishedSilent = false;
+    int64_t publishedStep = 0;
 
     juce::String currentPresetName { "Iniziale" };
     mutable juce::CriticalSection presetNameLock;

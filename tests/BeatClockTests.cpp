@@ -32,6 +32,8 @@ TEST (BeatClock, EqualsAddingSampleBySample)
         { "just below a power of two", std::nextafter (4.0, 0.0) - 50 * at120, at120, 512 },
         { "negative, up across zero", -0.01, at120, 4096 },
         { "negative, onto a power of two", -0.5 - 100 * at120, at120, 200 },
+        { "negative, the last addition just past minus a power of two, where the spacing halves",
+          -0.5 - 64 * std::ldexp (1.0, -20), std::ldexp (1.0, -20) + std::ldexp (5.0, -57), 64 },
         { "a step of exactly half the spacing: rounds to even, to nothing", 1.0, std::ldexp (1.0, -53), 64 },
         { "one and a half spacings from an odd multiple: rounds to even, first one, then two", std::nextafter (1.0, 2.0),
           1.5 * std::ldexp (1.0, -52), 64 },

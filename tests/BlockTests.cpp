@@ -155,6 +155,13 @@ TEST (Controllers, OtherMessagesPassThroughAtTheirSample)
     EXPECT_EQ (out, in);
 }
 
+// The block appends its output records itself only where they are byte for byte what JUCE
+// stores; a JUCE that stores them otherwise still works, through addEvent, but slowly.
+TEST (Controllers, OutputRecordsAreJucesOwnSoTheFastAppendIsUsed)
+{
+    EXPECT_TRUE (WexoArpeggioProcessor::recordsMatchAddEvent());
+}
+
 TEST (Blocks, AZeroLengthBlockUpdatesHeldNotesAndDropsTheRest)
 {
     Harness h;

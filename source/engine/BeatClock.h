@@ -51,6 +51,25 @@ struct Binade
 // multiples (rounded to even, which alternates), it adds one at a time.
 inline double advanceBeats (double pos, double step, int count)
 {
+    // Nearly always the whole count stays on one side of a power of two: that case is told
+    // from the bits of the two ends alone, without the walk below.
+    if (count > 0)
+    {
+        const double rounded = (pos + step) - pos;
+        const double end = pos + (double) count * rounded;
+        uint64_t from, to;
+        std::memcpy (&from, &pos, sizeof from);
+        std::memcpy (&to, &end, sizeof to);
+        constexpr int mantissaBits = std::numeric_limits<double>::digits - 1;
+        const auto biased = (int) ((from >> mantissaBits) & 0x7ff);
+        const bool sameBinade = (from ^ to) >> mantissaBits == 0 // sign and exponent alike
+                             && (pos > 0.0 || (to << 12) != 0);  // below zero, short of the power itself
+        const bool normal = biased > mantissaBits && biased < 0x7fe;
+        if (sameBinade && normal
+            && std::abs (step - rounded) != 0.5 * detail::fromBits ((uint64_t) (biased - mantissaBits) << mantissaBits))
+            return end;
+    }
+
     while (count > 0)
     {
         const detail::Binade binade (pos);

@@ -41,6 +41,15 @@ void sortByNote (std::vector<Engine::Held>& list)
     }
 }
 
+// The grid step that a beat lies in: std::floor without its library call, which counted in
+// every note-on that starts the arpeggio. Beats stay far inside the 64-bit range.
+int64_t stepIndexAt (double beats, double len)
+{
+    const double q = beats / len;
+    const auto k = (int64_t) q; // truncated towards zero
+    return (double) k > q ? k - 1 : k;
+}
+
 int pitchClass (int n)
 {
     return ((n % 12) + 12) % 12;
@@ -137,7 +146,7 @@ void Engine::placeFirstStep()
     if (hostPlaying)
     {
         const double len = rateBeats (params.rate);
-        const auto k = (int64_t) std::floor (beatPos / len);
+        const auto k = stepIndexAt (beatPos, len);
         const double t = stepTime (k);
 
         if (t > beatPos + beatEpsilon)
@@ -164,7 +173,7 @@ void Engine::noteOff (int note)
 void Engine::alignToBeat()
 {
     resync = false;
-    auto k = (int64_t) std::floor (beatPos / rateBeats (params.rate)) - 1;
+    auto k = stepIndexAt (beatPos, rateBeats (params.rate)) - 1;
     while (beatPos - beatEpsilon > stepTime (k))
         ++k;
     nextStep = k;

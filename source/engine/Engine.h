@@ -46,7 +46,9 @@ inline double rateBeats (int rate)
 {
     static constexpr double b[] = { 1.0, 0.5, 1.0 / 3.0, 0.25, 1.0 / 6.0, 0.125 };
     static_assert (std::size (b) == numRates, "one length per rate choice");
-    return b[rate < 0 ? 0 : rate >= numRates ? numRates - 1 : rate];
+    if ((unsigned) rate < (unsigned) numRates) // one comparison for every choice in range
+        return b[rate];
+    return b[rate < 0 ? 0 : numRates - 1];
 }
 
 const std::array<int, 7>& scaleSteps (int scale);
