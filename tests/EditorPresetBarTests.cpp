@@ -57,17 +57,6 @@ void typeInto (juce::Component& window, const juce::String& text)
     for (auto ch : text)
         window.getPeer()->handleKeyPress (juce::KeyPress ((int) ch, {}, ch));
 }
-
-// The brightest pixel of a row segment: the colour of the text drawn there.
-juce::Colour brightestIn (const juce::Image& image, juce::Rectangle<int> area)
-{
-    juce::Colour best;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > best.getPerceivedBrightness())
-                best = c;
-    return best;
-}
 } // namespace
 
 TEST_F (EditorTest, ListsTheFactoryPresetsAlone)
@@ -227,7 +216,7 @@ TEST_F (EditorTest, SaveMenuDrawsInTheEditorsLook)
     // are disabled and drawn at half strength over the same background.
     const auto items = menu->getChildren();
     ASSERT_GE (items.size(), 4);
-    const auto textOf = [&] (int i) { return brightestIn (img, items[i]->getBounds()); };
+    const auto textOf = [&] (int i) { return brightest (img, items[i]->getBounds()); };
     EXPECT_TRUE (near (textOf (0), wexo3::col::text, 12));
     for (int i : { 1, 2 })
     {

@@ -20,17 +20,6 @@ juce::Point<int> dotCentre (int i)
     return { (int) std::floor (500.0 + 126.0 * std::sin (angle)), (int) std::floor (300.0 - 126.0 * std::cos (angle)) };
 }
 
-// The brightest pixel of an area: the colour of a text drawn there.
-juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> area)
-{
-    juce::Colour best;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (const auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > best.getPerceivedBrightness())
-                best = c;
-    return best;
-}
-
 class EditorRender : public EditorTest
 {
 protected:

@@ -94,6 +94,16 @@ juce::Colour over (juce::Colour under, juce::Colour top, int a)
                          mix (under.getBlue(), top.getBlue()));
 }
 
+juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> area)
+{
+    juce::Colour best;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = image.getPixelAt (x, y); c.getPerceivedBrightness() > best.getPerceivedBrightness())
+                best = c;
+    return best;
+}
+
 ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance)
 {
     const auto diff = [] (juce::uint8 x, juce::uint8 y) { return std::abs ((int) x - (int) y); };

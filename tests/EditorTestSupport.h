@@ -32,6 +32,8 @@ juce::File writeRender (const juce::Image& image, const juce::String& name);
 // `top` at alpha `a` (0..255) over an opaque `under`, as the renderer blends it.
 juce::Colour over (juce::Colour under, juce::Colour top, int a);
 ::testing::AssertionResult near (juce::Colour actual, juce::Colour expected, int tolerance = 2);
+// The brightest pixel of an area: the colour of a text drawn there.
+juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> area);
 
 std::unique_ptr<juce::XmlElement> parameterFile (std::initializer_list<std::pair<const char*, float>> values);
 
