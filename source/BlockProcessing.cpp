@@ -49,15 +49,98 @@ private:
 using NoDenormals = juce::ScopedNoDenormals;
 #endif
 
+#if JUCE_INTEL && (defined(__GNUC__) || defined(__clang__))
+ #define WEXO_WIDE_STORES 1
+ #include <immintrin.h>
+
+// Checked once, at load: 32-byte stores need both the CPU and the system's support for them.
+const bool wideStoresWork = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+template <int count>
+[[gnu::target ("avx"), gnu::always_inline]] inline void storeZeros (float* p, __m256 zero)
+{
+    for (int i = 0; i < count; ++i)
+        _mm256_storeu_ps (p + 8 * i, zero);
+}
+
+// At least 8 floats, in 32-byte stores, the last of which may overlap the one before. Without
+// a loop for the tail: the compiler would turn one back into a call to memset.
+[[gnu::target ("avx"), gnu::always_inline]] inline void zeroWide (float* p, int n, __m256 zero)
+{
+    float* const end = p + n;
+    for (; end - p >= 64; p += 64)
+        storeZeros<8> (p, zero);
+    if (p == end) // as in blocks of a multiple of 64 samples
+        return;
+    if (end - p > 32)
+    {
+        storeZeros<4> (p, zero);
+        p += 32;
+    }
+    if (end - p > 16)
+    {
+        storeZeros<2> (p, zero);
+        p += 16;
+    }
+    if (end - p > 8)
+        storeZeros<1> (p, zero);
+    storeZeros<1> (end - 8, zero);
+}
+
+[[gnu::target ("avx")]] void zeroChannelsWide (float* const* channels, int numChannels, int n)
+{
+    const auto zero = _mm256_setzero_ps();
+    for (int channel = numChannels; --channel >= 0;)
+        zeroWide (channels[channel], n, zero);
+}
+
+template <int perChannel>
+[[gnu::target ("avx"), gnu::always_inline]] inline void zeroStereoIn (float* left, float* right, int n, __m256 zero)
+{
+    for (float* const end = left + n; left != end; left += 8 * perChannel, right += 8 * perChannel)
+    {
+        storeZeros<perChannel> (left, zero);
+        storeZeros<perChannel> (right, zero);
+    }
+}
+
+// Stereo, as nearly always, with a multiple of 32 samples: both channels in one pass.
+[[gnu::target ("avx")]] void zeroStereoWide (float* left, float* right, int n)
+{
+    const auto zero = _mm256_setzero_ps();
+    if (n % 64 == 0)
+        zeroStereoIn<8> (left, right, n, zero);
+    else
+        zeroStereoIn<4> (left, right, n, zero);
+}
+#endif
+
+[[gnu::noinline]] void zeroChannels (float* const* channels, int numChannels, int n)
+{
+    for (int channel = numChannels; --channel >= 0;)
+        std::memset (channels[channel], 0, (size_t) n * sizeof (float));
+}
+
 // Zeroed directly: hosts hand a new view of their channels in every block, so JUCE's cleared
 // flag never saves the work, and AudioBuffer::clear only adds calls around the same memset.
-// Kept out of line, so that the benchmarks can show its share.
+// A short block (the 32 or 64 samples of live playing) costs less in stores written here
+// than in a call through memset's dispatch. Kept out of line, so that the benchmarks can show
+// its share.
 [[gnu::noinline]] void silence (juce::AudioBuffer<float>& buffer)
 {
-    const auto bytes = (size_t) buffer.getNumSamples() * sizeof (float);
+    const int n = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
     auto* const* channels = buffer.getArrayOfWritePointers();
-    for (int channel = buffer.getNumChannels(); --channel >= 0;)
-        std::memset (channels[channel], 0, bytes);
+#if WEXO_WIDE_STORES
+    if (wideStoresWork && numChannels == 2 && n % 32 == 0)
+        return zeroStereoWide (channels[0], channels[1], n);
+    if (wideStoresWork && n >= 8)
+        return zeroChannelsWide (channels, numChannels, n);
+#endif
+    zeroChannels (channels, numChannels, n);
 }
 
 // Unlike MidiBuffer::isEmpty, seen by the compiler, which makes it one comparison.
@@ -169,26 +252,73 @@ int advanceUntil (double& pos, double step, int s, int limit, double threshold)
 }
 } // namespace
 
+// A block with nothing to do takes its own short way, which the full one does not burden.
+void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (isEmpty (midi) && resting())
+        return passRestingBlock (buffer);
+    // Here rather than inside: there, the compiler keeps the block's arithmetic clear of the
+    // control register's change, at a cost of a hundred instructions in a busy block.
+    const NoDenormals noDenormals;
+    processActiveBlock (buffer, midi);
+}
+
 // At 32 or 64 samples a block, the calls between the steps of a block cost as much as the
 // steps themselves: everything the block calls in this file is inlined into it.
-[[gnu::flatten]] void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+[[gnu::flatten, gnu::noinline]] void WexoArpeggioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer,
+                                                                               juce::MidiBuffer& midi)
 {
-    const NoDenormals noDenormals;
     beginBlock (buffer);
-    // Nothing plays and nothing is coming: no sample needs a visit. The clock still moves on,
-    // as a host that plays keeps it (within its rounding) rather than re-anchoring it.
     const int n = buffer.getNumSamples();
     auto unhandled = midi.cend();
-    if (isEmpty (midi) && dormant())
-        skipSamples (n);
-    else
+    if (! (isEmpty (midi) && passQuietly (n)))
         unhandled = runSamples (n, midi);
     endBlock (n, midi, unhandled);
 }
 
+// Nothing plays, sounds or waits to be sent, the parameters stand and the live status is
+// current (every processed block ends by storing it, if anything changed): a block without
+// input asks only for silence and the clock.
+bool WexoArpeggioProcessor::resting() const
+{
+    return dormant() && isEmpty (outMidi) && unreleased.empty() && rawApplied && ! statusStale
+        && ! paramsMoved.load (std::memory_order_relaxed);
+}
+
+// What the full way does for such a block, less what cannot happen in it: no note to release
+// when the transport stops, no output to make or hand over, no status to store (no step, no
+// start or stop of the arpeggio).
+[[gnu::flatten, gnu::noinline]] void WexoArpeggioProcessor::passRestingBlock (juce::AudioBuffer<float>& buffer)
+{
+    const NoDenormals noDenormals;
+    silence (buffer);
+    bypassFlushed = false;
+    engine.hostPlaying = followHost();
+    skipSamples (buffer.getNumSamples());
+}
+
+double WexoArpeggioProcessor::beatsPerSample() const { return engine.bpm / 60.0 / engine.sampleRate; }
+
+// Most blocks of a held arpeggio, and all while nothing plays, have no sample at which a note
+// ends or a step falls due. The positions only rise, so the block's last sample tells: below
+// every threshold there, the block is passed with no visit, its clock moved on to the bits a
+// walk over its samples gives. The clock moves on while nothing plays too, as a host that plays
+// keeps it (within its rounding) rather than re-anchoring it.
+bool WexoArpeggioProcessor::passQuietly (int numSamples)
+{
+    if (numSamples <= 0)
+        return true;
+    const double step = beatsPerSample();
+    const double last = wexoarp::advanceBeats (engine.beatPos, step, numSamples - 1);
+    if (! (last < nextThreshold (earliestOffBeat())))
+        return false;
+    engine.beatPos = last + step;
+    return true;
+}
+
 void WexoArpeggioProcessor::skipSamples (int numSamples)
 {
-    engine.beatPos = wexoarp::advanceBeats (engine.beatPos, engine.bpm / 60.0 / engine.sampleRate, numSamples);
+    engine.beatPos = wexoarp::advanceBeats (engine.beatPos, beatsPerSample(), numSamples);
 }
 
 void WexoArpeggioProcessor::beginBlock (juce::AudioBuffer<float>& buffer)
@@ -227,13 +357,13 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
         return next.samplePosition;
     };
 
-    const double beatsPerSample = engine.bpm / 60.0 / engine.sampleRate;
+    const double step = beatsPerSample();
     int eventAt = positionOf();
     // The earliest pending note-off, kept up to date at each visit rather than searched for
     // again. Too early a value only costs a visit: every visit checks everything exactly.
     double earliestOff = earliestOffBeat();
     auto skipToNextVisit = [&] (int from) {
-        return advanceUntil (engine.beatPos, beatsPerSample, from, juce::jlimit (from, numSamples, eventAt), nextThreshold (earliestOff));
+        return advanceUntil (engine.beatPos, step, from, juce::jlimit (from, numSamples, eventAt), nextThreshold (earliestOff));
     };
 
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
@@ -253,10 +383,10 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
         fireStepIfDue (s);
         if (! engine.sounding.empty()) // the note a step has just started, if it did
             earliestOff = std::min (earliestOff, engine.sounding.back().offBeat);
-        engine.beatPos += beatsPerSample;
+        engine.beatPos += step;
         ++s;
 
-        // Nothing plays and nothing is coming (see processBlock).
+        // Nothing plays and nothing is coming (see passQuietly).
         if (event.done() && dormant())
         {
             skipSamples (numSamples - s);
@@ -275,7 +405,11 @@ void WexoArpeggioProcessor::endBlock (int numSamples, juce::MidiBuffer& midi, ju
     for (; unhandled != end; ++unhandled)
         handleLateInput (*unhandled);
 
-    if (! (isEmpty (outMidi) && isEmpty (midi))) // else the host already holds the empty output
+    // Only new input, new parameter values, a step or the arpeggio starting or stopping
+    // change the live status: a block without input makes it stale only by these.
+    const bool inputArrived = ! isEmpty (midi);
+    statusStale = statusStale || inputArrived;
+    if (inputArrived || ! isEmpty (outMidi)) // else the host already holds the empty output
         outMidi.swapWith (midi);
     publishLiveStatus();
 }
@@ -329,6 +463,7 @@ void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buff
     }
 
     liveActive = false;
+    statusStale = true; // the held notes are gone
 }
 
 bool WexoArpeggioProcessor::followHost()
@@ -567,14 +702,16 @@ void WexoArpeggioProcessor::StatusSource::recognise (const wexoarp::Engine& e, b
 
 void WexoArpeggioProcessor::publishLiveStatus()
 {
-    // With no key held and the arpeggio stopped the status is that of no notes, whatever else
-    // the engine holds: already stored, unless a step has counted (or the count was reset)
-    // since. Most quiet blocks store nothing.
-    const bool silent = ! engine.running && engine.held.empty();
-    if (silent && publishedSilent && publishedStep == engine.stepCount)
-        return;
-    publishedSilent = silent;
+    if (statusStale || publishedStep != engine.stepCount || publishedRunning != engine.running)
+        storeLiveStatus(); // else all it would store is already stored
+}
+
+// Out of line: most blocks store nothing, and what this takes would burden them all.
+[[gnu::noinline]] void WexoArpeggioProcessor::storeLiveStatus()
+{
+    statusStale = false;
     publishedStep = engine.stepCount;
+    publishedRunning = engine.running;
 
     const auto& held = engine.held;
     const bool keyChord = engine.params.keyOn && held.size() == 1;

@@ -51,6 +51,7 @@ void WexoArpeggioProcessor::prepareToPlay (double sampleRate, int)
         if (unreleased.size() < unreleased.capacity())
             unreleased.push_back (s);
     engine.resetArpeggio();
+    statusStale = true;
     rawApplied = false;
     applyParams();
     outMidi.ensureSize (2048);
@@ -138,6 +139,7 @@ void WexoArpeggioProcessor::applyParams()
 
     const auto p = toParams (raw);
     engine.setParams (p);
+    statusStale = true;
 
     // The engine compares a new swing with the one it stored, so values it had to clamp would
     // not be a no-op the second time: those are converted and set again.

@@ -82,8 +82,13 @@ private:
     RawParams readRawParams() const;
     static wexoarp::Params toParams (const RawParams& raw);
     void applyParams();
+    void processActiveBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+    bool resting() const;
+    void passRestingBlock (juce::AudioBuffer<float>& buffer);
     void beginBlock (juce::AudioBuffer<float>& buffer);
     juce::MidiBufferIterator runSamples (int numSamples, const juce::MidiBuffer& midi);
+    double beatsPerSample() const;
+    bool passQuietly (int numSamples);
     void skipSamples (int numSamples);
     void endBlock (int numSamples, juce::MidiBuffer& midi, juce::MidiBufferIterator unhandled);
     bool dormant() const;
@@ -101,6 +106,7 @@ private:
     void releaseAll (int samplePosition);
     void sendUnreleased();
     void publishLiveStatus();
+    void storeLiveStatus();
 
     // Whether emit may append MIDI records itself, and the latest sample position in outMidi,
     // below which it cannot simply append.
@@ -133,8 +139,10 @@ private:
         int noteCount = 0;
     };
     StatusSource statusSource;
-    // What the last stored status showed: no notes and no arpeggio, after how many steps.
-    bool publishedSilent = false;
+    // Whether something the status is made of may have changed since it was last stored, and
+    // the step count and arpeggio state it was stored with.
+    bool statusStale = true;
+    bool publishedRunning = false;
     int64_t publishedStep = 0;
 
     juce::String currentPresetName { "Iniziale" };

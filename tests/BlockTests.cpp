@@ -375,15 +375,31 @@ TEST (Prepare, AnInfiniteRateFallsBackRatherThanFreezingTheBeat)
     EXPECT_EQ (h.run (6001, { noteOn (0, C4) }), (std::vector<Ev> { noteOn (0, C4), noteOff (3601, C4), noteOn (6000, C4) }));
 }
 
-TEST (Audio, TheOutputIsSilent)
+TEST (Audio, TheOutputIsSilentInEveryBlockAndNothingBeyondItIsTouched)
 {
-    WexoArpeggioProcessor p;
-    p.prepareToPlay (48000, 64);
-    juce::AudioBuffer<float> audio (2, 64);
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 64; ++i)
-            audio.setSample (c, i, 0.5f);
-    juce::MidiBuffer midi;
-    p.processBlock (audio, midi);
-    EXPECT_EQ (audio.getMagnitude (0, 64), 0.0f);
+    // Short blocks are zeroed in wide stores, with the last one overlapping: every length and
+    // channel count is cleared exactly, in the first block (a full one) and in resting ones.
+    constexpr float sentinel = 0.25f;
+    for (const int channels : { 1, 2, 3 })
+        for (const int n : { 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 96, 100, 512, 1000 })
+        {
+            SCOPED_TRACE (testing::Message() << channels << " channels, " << n << " samples");
+            WexoArpeggioProcessor p;
+            p.prepareToPlay (48000, n);
+            std::vector<std::vector<float>> memory ((size_t) channels, std::vector<float> ((size_t) n + 16));
+            std::vector<float*> pointers;
+            for (auto& m : memory)
+                pointers.push_back (m.data() + 8);
+            for (int block = 0; block < 3; ++block)
+            {
+                for (auto& m : memory)
+                    std::fill (m.begin(), m.end(), sentinel);
+                juce::AudioBuffer<float> audio (pointers.data(), channels, n);
+                juce::MidiBuffer midi;
+                p.processBlock (audio, midi);
+                for (const auto& m : memory)
+                    for (size_t i = 0; i < m.size(); ++i)
+                        ASSERT_EQ (m[i], i >= 8 && i < (size_t) n + 8 ? 0.0f : sentinel) << "block " << block << ", at " << i;
+            }
+        }
 }
