@@ -24,38 +24,34 @@ bool append (uint8_t*& at, const uint8_t* end, const void* data, uint32_t size)
     return true;
 }
 
-// Calls f for each event of the sequence that lies wholly inside it.
-template <typename F>
-void forEachEvent (const LV2_Atom_Sequence& seq, F&& f)
+// Calls f for each record from `at` to `end` that lies wholly inside: a Record header whose
+// atom (its `atom` member) tells how many bytes follow it, padded to 8.
+template <typename Record, typename F>
+void forEachRecord (const uint8_t* at, const uint8_t* end, LV2_Atom Record::* atom, F&& f)
 {
-    const auto* at = reinterpret_cast<const uint8_t*> (&seq.body + 1);
-    const auto* end = reinterpret_cast<const uint8_t*> (&seq.body) + seq.atom.size;
-    while (end - at >= (std::ptrdiff_t) sizeof (LV2_Atom_Event))
+    while (end - at >= (std::ptrdiff_t) sizeof (Record))
     {
-        const auto& e = *reinterpret_cast<const LV2_Atom_Event*> (at);
-        const auto size = sizeof (LV2_Atom_Event) + e.body.size;
+        const auto& r = *reinterpret_cast<const Record*> (at);
+        const auto size = sizeof (Record) + (r.*atom).size;
         if ((size_t) (end - at) < size)
             return;
-        f (e);
+        f (r);
         at += padded ((uint32_t) size);
     }
 }
 
-// Calls f for each property of the object that lies wholly inside it.
+template <typename F>
+void forEachEvent (const LV2_Atom_Sequence& seq, F&& f)
+{
+    forEachRecord (reinterpret_cast<const uint8_t*> (&seq.body + 1),
+                   reinterpret_cast<const uint8_t*> (&seq.body) + seq.atom.size, &LV2_Atom_Event::body, f);
+}
+
 template <typename F>
 void forEachProperty (const LV2_Atom_Object& object, F&& f)
 {
-    const auto* at = reinterpret_cast<const uint8_t*> (&object.body + 1);
-    const auto* end = reinterpret_cast<const uint8_t*> (&object.body) + object.atom.size;
-    while (end - at >= (std::ptrdiff_t) sizeof (LV2_Atom_Property_Body))
-    {
-        const auto& p = *reinterpret_cast<const LV2_Atom_Property_Body*> (at);
-        const auto size = sizeof (LV2_Atom_Property_Body) + p.value.size;
-        if ((size_t) (end - at) < size)
-            return;
-        f (p);
-        at += padded ((uint32_t) size);
-    }
+    forEachRecord (reinterpret_cast<const uint8_t*> (&object.body + 1),
+                   reinterpret_cast<const uint8_t*> (&object.body) + object.atom.size, &LV2_Atom_Property_Body::value, f);
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "BeatClock.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace wexoarp::detail
 {
 namespace
