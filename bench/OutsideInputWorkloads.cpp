@@ -6,6 +6,7 @@
 
 #include "HostileXml.h"
 #include "PluginProcessor.h"
+#include "ScopedHome.h"
 
 #include <cstdlib>
 
@@ -47,29 +48,15 @@ class PresetLoad final : public Runner
 public:
     explicit PresetLoad (const char* what)
     {
-        if (const char* v = std::getenv ("XDG_CONFIG_HOME"))
-            saved = v;
-        home.createDirectory();
-        setenv ("XDG_CONFIG_HOME", home.getFullPathName().toRawUTF8(), 1);
         proc.userPresetFolder().createDirectory();
         const auto text = caseText (what);
         proc.userPresetFolder().getChildFile ("Limite.wexoap").replaceWithData (text.data(), text.size());
     }
 
-    ~PresetLoad() override
-    {
-        if (saved.empty())
-            unsetenv ("XDG_CONFIG_HOME");
-        else
-            setenv ("XDG_CONFIG_HOME", saved.c_str(), 1);
-        home.deleteRecursively();
-    }
-
     void runUnit() override { proc.loadUserPreset ("Limite"); }
 
 private:
-    juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wexo-bench-home", "", false);
-    std::string saved;
+    wexohost::ScopedHome home { "wexo-bench-home" };
     WexoArpeggioProcessor proc;
 };
 

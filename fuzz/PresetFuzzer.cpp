@@ -4,27 +4,11 @@
 
 #include "FuzzSupport.h"
 #include "OutsideXml.h"
+#include "ScopedHome.h"
 
 namespace
 {
 using namespace fuzzsupport;
-
-// HOME and XDG_CONFIG_HOME point at a folder of our own for the whole run, so the user's real
-// presets are never touched; it is removed when the run ends.
-struct PresetHome
-{
-    PresetHome()
-    {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wexo-fuzz-home", "", false);
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~PresetHome() { home.deleteRecursively(); }
-
-    juce::File home;
-};
 
 const char* const presetName = "Fuzz";
 
@@ -33,7 +17,8 @@ const char* const presetName = "Fuzz";
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     initialiseJuce();
-    static const PresetHome presetHome;
+    // The whole run saves into a home of its own, so the user's real presets are never touched.
+    static const wexohost::ScopedHome home { "wexo-fuzz-home" };
     return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "EditorTestSupport.h"
-
-#include <cstdlib>
-#include <filesystem>
+#include "ScopedHome.h"
 
 namespace editortest
 {
@@ -9,32 +7,7 @@ namespace
 {
 // Created during static initialisation, before main and so before JUCE resolves any
 // folder, and removed at exit.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/wexo-editor-tests-XXXXXX";
-        if (const auto* made = mkdtemp (pattern))
-        {
-            path = made;
-            setenv ("HOME", made, 1);
-        }
-        else
-        {
-            std::abort(); // never run against the real home folder
-        }
-    }
-
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
-    std::string path;
-};
-
-const TemporaryHome home;
+const wexohost::ScopedHome home { "wexo-editor-tests" };
 
 struct ModalFlush : juce::ModalComponentManager
 {
@@ -48,7 +21,7 @@ struct ModalFlush : juce::ModalComponentManager
 
 juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
 
-juce::File testHome() { return juce::File (home.path); }
+juce::File testHome() { return juce::File (home.path()); }
 
 void deliverModalResults() { ModalFlush::run(); }
 

@@ -3,15 +3,14 @@
 
 #include "HostileXml.h"
 #include "ParamValues.h"
+#include "ScopedHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <iterator>
 #include <limits>
-#include <map>
 #include <vector>
 
 namespace
@@ -211,31 +210,8 @@ class UserPresets : public testing::Test
 protected:
     void SetUp() override
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wexo-preset-home", "", false);
-        ASSERT_TRUE (home.createDirectory());
-
-        for (auto* var : { "HOME", "XDG_CONFIG_HOME" })
-            if (const char* v = std::getenv (var))
-                saved[var] = v;
-
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-
         folder = proc.userPresetFolder();
         ASSERT_TRUE (folder.isAChildOf (home)) << folder.getFullPathName();
-    }
-
-    void TearDown() override
-    {
-        for (auto* var : { "HOME", "XDG_CONFIG_HOME" })
-        {
-            if (saved.count (var) > 0)
-                setenv (var, saved[var].c_str(), 1);
-            else
-                unsetenv (var);
-        }
-
-        home.deleteRecursively();
     }
 
     juce::File presetFile (const juce::String& name) const { return juce::File (folder.getFullPathName() + "/" + name + ".wexoap"); }
@@ -248,8 +224,8 @@ protected:
 
     juce::Array<juce::File> filesInFolder() const { return folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"); }
 
-    juce::File home, folder;
-    std::map<std::string, std::string> saved;
+    wexohost::ScopedHome scopedHome { "wexo-preset-home" };
+    juce::File home { scopedHome.path() }, folder;
     WexoArpeggioProcessor proc;
 };
 

@@ -9,13 +9,13 @@
 #include "NoteTracker.h"
 #include "ParamValues.h"
 #include "PluginEditor.h"
+#include "ScopedHome.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <thread>
 
@@ -23,28 +23,7 @@ namespace
 {
 // A home folder of our own, set before JUCE resolves any folder, so that the presets saved
 // here never reach the real user's folder.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        char pattern[] = "/tmp/wexo-stress-XXXXXX";
-        if (mkdtemp (pattern) == nullptr)
-            std::abort();
-        path = pattern;
-        setenv ("HOME", pattern, 1);
-        setenv ("XDG_CONFIG_HOME", (path + "/.config").c_str(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all (path, ignored);
-    }
-
-    std::string path;
-};
-
-const TemporaryHome home;
+const wexohost::ScopedHome home { "wexo-stress" };
 
 double stressSeconds()
 {

@@ -4,6 +4,7 @@
 // Runs under its own Xvfb (see tests/CMakeLists.txt) and exits 0 when every check passes.
 
 #include "LoadedBinary.h"
+#include "ScopedHome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -144,13 +146,7 @@ public:
     {
         // The plug-in keeps user presets under the home folder; this test saves one, so it
         // gives the plug-in a fresh home of its own, however it is started.
-        // The folders that the system's variables name come from it too.
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("wexo-window-test", {}, false);
-        const auto path = home.getFullPathName();
-        if (! home.createDirectory() || setenv ("HOME", path.toRawUTF8(), 1) != 0
-            || setenv ("XDG_CONFIG_HOME", (path + "/.config").toRawUTF8(), 1) != 0
-            || setenv ("XDG_DATA_HOME", (path + "/.local/share").toRawUTF8(), 1) != 0)
-            return finish ("no temporary home folder");
+        home.emplace ("wexo-window-test");
 
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
@@ -194,8 +190,7 @@ public:
         if (rate != nullptr)
             rate->removeListener (&gestures);
         plugin = nullptr;
-        if (home.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
-            home.deleteRecursively();
+        home.reset();
     }
 
     void systemRequestedQuit() override { quit(); }
@@ -449,7 +444,7 @@ private:
     }
 
     const juce::File renders { WEXO_RENDER_DIR };
-    juce::File home;
+    std::optional<wexohost::ScopedHome> home;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::AudioProcessorParameter* rate = nullptr;
     juce::AudioProcessorParameter* keyOn = nullptr;

@@ -1,8 +1,7 @@
 #include "PluginHost.h"
 #include "Contract.h"
 #include "LoadedBinary.h"
-
-#include <cstdlib>
+#include "ScopedHome.h"
 
 namespace wexohost
 {
@@ -13,21 +12,8 @@ namespace
 // at construction runs with HOME pointing at an empty folder.
 std::unique_ptr<juce::AudioPluginFormat> makeLv2FormatWithoutUserFolder()
 {
-    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("halcyra-host-home", {});
-    scratch.createDirectory();
-
-    const char* home = std::getenv ("HOME");
-    const std::string savedHome = home != nullptr ? home : "";
-    ::setenv ("HOME", scratch.getFullPathName().toRawUTF8(), 1);
-
-    auto format = std::make_unique<juce::LV2PluginFormat>();
-
-    if (home != nullptr)
-        ::setenv ("HOME", savedHome.c_str(), 1);
-    else
-        ::unsetenv ("HOME");
-    scratch.deleteRecursively();
-    return format;
+    const ScopedHome empty { "halcyra-host-home" };
+    return std::make_unique<juce::LV2PluginFormat>();
 }
 
 // The plug-in URIs that a bundle's manifest declares: "<uri> a lv2:Plugin".
