@@ -120,9 +120,11 @@ size_t addBlockEvents (juce::MidiBuffer& midi, const std::vector<Event>& input, 
     {
         const auto& m = input[next].message;
         const auto at = (int) std::max<int64_t> (0, input[next].sample - start);
+        // Records of no bytes or of more than a record's 16-bit length go to addEvent, which
+        // treats them as the plug-in's own buffer does.
         if (append && m.getRawDataSize() > 0 && m.getRawDataSize() <= 0xffff)
             appendEvent (midi, m, at);
-        else if (! append)
+        else
             midi.addEvent (m, at);
     }
     return next;
