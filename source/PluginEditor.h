@@ -24,9 +24,9 @@ public:
     void timerCallback() override;
 
     // Every layer drawn afresh, one over the other: what paint does where the backdrop cannot
-    // be copied pixel for pixel, and the reference the backdrop is checked against. litDot is
-    // the dot to light (-1 for none); withStatus leaves the chord texts out when false.
-    void paintWindow (juce::Graphics&, int litDot, bool ringLit, bool withStatus);
+    // be copied pixel for pixel, and the reference the backdrop is checked against. lit is
+    // the dot to light (-1 for none); withStatus false leaves the chord texts out.
+    void paintWindow (juce::Graphics&, int lit, bool ringLit, bool withStatus);
     // The dot of the step that fired last, or -1.
     int litDot() const;
 
@@ -98,8 +98,9 @@ private:
         float scale = 0.0f;
         juce::Image logo;
         juce::Rectangle<int> window;
+        // Each image beside the device pixels it holds.
         juce::Image quiet;
-        juce::RectangleList<int> quietPixels; // every layer's pixels, in device pixels
+        juce::RectangleList<int> quietPixels;
         juce::Image lit;
         juce::RectangleList<int> litPixels;
 
