@@ -1,6 +1,8 @@
 // The editor's recurring work: painting the whole window, repainting the centre column (what
-// the timer asks for when the live status changes), and a timer tick that finds nothing new.
-// Painted with JUCE's software renderer into an image, as the window is on Linux.
+// the timer asks for when the live status changes), and a timer tick that finds nothing new;
+// and the first paint after the window opens or its scale or look changes, which makes the
+// layers every later paint copies. Painted with JUCE's software renderer into an image, as
+// the window is on Linux.
 
 #include "Workloads.h"
 
@@ -15,6 +17,7 @@ const juce::Rectangle<int> liveArea { 370, 130, 260, 360 };
 
 enum class EditorWork
 {
+    firstPaint,
     fullPaint,
     centrePaint,
     idleTick
@@ -45,6 +48,11 @@ public:
     {
         switch (work)
         {
+            case EditorWork::firstPaint:
+                // As a change of look does; the layers are dropped outside the counted paint.
+                editor->lookAndFeelChanged();
+                paint ({});
+                break;
             case EditorWork::fullPaint: paint ({}); break;
             case EditorWork::centrePaint: paint (liveArea); break;
             case EditorWork::idleTick: editor->timerCallback(); break;
@@ -87,7 +95,9 @@ Workload editorWorkload (const char* id, const char* label, const char* counted,
 }
 
 const Registration registration { {
-    editorWorkload ("editor/paint", "editor: full paint of the window", "juce::Component::paintEntireComponent(*",
+    editorWorkload ("editor/first", "editor: first paint, making the layers", "juce::Component::paintEntireComponent(*",
+                    EditorWork::firstPaint),
+    editorWorkload ("editor/paint", "editor: full paint of the window, after the first", "juce::Component::paintEntireComponent(*",
                     EditorWork::fullPaint),
     editorWorkload ("editor/centre", "editor: repaint of the centre", "juce::Component::paintEntireComponent(*",
                     EditorWork::centrePaint),

@@ -1,5 +1,8 @@
 // What the editor paints under its controls, and the timer that keeps the live chord
-// display in step with the audio thread.
+// display in step with the audio thread. The window is painted from layers of images made
+// once (see Backdrop in the header), with only the lit dot drawn at every paint; the same
+// layers drawn straight into the window, in the same order, are the reference they are
+// checked against, and what paints a context the images cannot serve.
 
 #include "PluginEditor.h"
 
@@ -17,6 +20,10 @@ namespace
 {
 // The centre column's dots, disc and status lines: all that the timer ever repaints.
 const juce::Rectangle<int> liveArea { 370, 130, 260, 360 };
+// The rows of the ring with its antialiased edge, and a pixel to spare: the only place
+// where the running and the resting backdrop differ. Whole rows, so that a copy of the
+// centre takes one run of pixels per row (each run has a cost of its own).
+const juce::Rectangle<int> ringRows { 0, 192, 1000, 216 };
 
 juce::Colour alpha (juce::Colour c, int a) { return c.withAlpha ((juce::uint8) a); }
 
@@ -86,6 +93,52 @@ void paintHeader (juce::Graphics& g, const juce::Image& logo)
     g.drawImage (logo, plate.reduced (5.0f, 4.0f), juce::RectanglePlacement::centred);
 }
 
+// Dot 0 at the top, clockwise; the dot of the step that fired last is lit.
+void paintDot (juce::Graphics& g, int i, bool lit)
+{
+    const auto angle = (float) i * juce::MathConstants<float>::twoPi / 8.0f;
+    const juce::Point<float> centre (500.0f + 126.0f * std::sin (angle), 300.0f - 126.0f * std::cos (angle));
+    const auto d = lit ? 11.0f : 8.0f;
+    g.setColour (lit ? col::gold : juce::Colour (0xff2e2a31));
+    g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (centre));
+}
+
+// Every device pixel an area touches, at a scale.
+juce::Rectangle<int> devicePixels (juce::Rectangle<float> area, float scale)
+{
+    return (area * scale).getSmallestIntegerContainer();
+}
+
+struct Layer
+{
+    const juce::Image& image;
+    const juce::RectangleList<int>& pixels; // the device pixels the layer holds
+};
+
+// Copies every device pixel of `reach` from the first layer that holds it. The layers are
+// opaque images made at the device's resolution from the window's corner: the context's
+// scale is undone, so they land one to one and are never resampled. Each copy is whole rows
+// of a rectangle; a run of pixels has a cost of its own, so layers are kept to few rows.
+void copyLayers (juce::Graphics& g, float scale, juce::Rectangle<int> reach, std::initializer_list<Layer> topFirst)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setColour (juce::Colours::black);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    juce::RectangleList<int> left (reach);
+    for (const auto& layer : topFirst)
+    {
+        juce::RectangleList<int> here (left);
+        here.clipTo (layer.pixels);
+        for (const auto& r : here)
+            g.drawImageTransformed (layer.image.getClippedImage (r),
+                                    juce::AffineTransform::translation ((float) r.getX(), (float) r.getY()).scaled (1.0f / scale));
+        left.subtract (layer.pixels);
+        if (left.isEmpty())
+            break;
+    }
+}
+
 void paintLabels (juce::Graphics& g, juce::Rectangle<int> L, juce::Rectangle<int> R)
 {
     g.setColour (col::dim);
@@ -100,7 +153,7 @@ void paintLabels (juce::Graphics& g, juce::Rectangle<int> L, juce::Rectangle<int
 }
 } // namespace
 
-void WexoArpeggioEditor::paint (juce::Graphics& g)
+void WexoArpeggioEditor::paintWindow (juce::Graphics& g, int lit, bool ringLit, bool withStatus)
 {
     const auto& L = leftPanel;
     const auto& R = rightPanel;
@@ -121,24 +174,26 @@ void WexoArpeggioEditor::paint (juce::Graphics& g)
     g.setFont (font (11.5f, true));
     g.drawText ("IN ARPEGGIO", 400, 144, 200, 14, juce::Justification::centred);
 
-    // Dot 0 at the top, clockwise; the dot of the step that fired last is lit.
     for (int i = 0; i < 8; ++i)
-    {
-        const auto angle = (float) i * juce::MathConstants<float>::twoPi / 8.0f;
-        const juce::Point<float> centre (500.0f + 126.0f * std::sin (angle), 300.0f - 126.0f * std::cos (angle));
-        const auto lit = shownActive && shownStep > 0 && i == (int) ((shownStep - 1) % 8);
-        const auto d = lit ? 11.0f : 8.0f;
-        g.setColour (lit ? col::gold : juce::Colour (0xff2e2a31));
-        g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (centre));
-    }
+        paintDot (g, i, i == lit);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1f1c22), 500.0f, 196.0f, juce::Colour (0xff09080a), 500.0f, 404.0f, false));
     g.fillEllipse (396.0f, 196.0f, 208.0f, 208.0f);
-    g.setColour (alpha (col::gold, shownActive ? 0xe6 : 0x73));
+    g.setColour (alpha (col::gold, ringLit ? 0xe6 : 0x73));
     g.drawEllipse (396.0f, 196.0f, 208.0f, 208.0f, 2.0f);
     g.setColour (col::border);
     g.drawEllipse (402.0f, 202.0f, 196.0f, 196.0f, 1.0f);
 
+    if (withStatus)
+        paintStatus (g);
+
+    g.setColour (alpha (col::dim, 0xb2));
+    g.setFont (font (10.5f, true));
+    g.drawText (utf8 ("v1.0  ·  wexo.example"), 22, 558, 260, 16, juce::Justification::centredLeft);
+}
+
+void WexoArpeggioEditor::paintStatus (juce::Graphics& g) const
+{
     juce::String sub;
     const auto main = chordText (sub);
     const auto holding = shownNoteCount > 0;
@@ -148,10 +203,124 @@ void WexoArpeggioEditor::paint (juce::Graphics& g)
     g.setColour (col::dim);
     g.setFont (font (12.5f, false));
     g.drawFittedText (sub, 360, 444, 280, 34, juce::Justification::centredTop, 2, 0.0f);
+}
 
-    g.setColour (alpha (col::dim, 0xb2));
-    g.setFont (font (10.5f, true));
-    g.drawText (utf8 ("v1.0  ·  wexo.example"), 22, 558, 260, 16, juce::Justification::centredLeft);
+int WexoArpeggioEditor::litDot() const
+{
+    return shownActive && shownStep > 0 ? (int) ((shownStep - 1) % 8) : -1;
+}
+
+void WexoArpeggioEditor::paint (juce::Graphics& g)
+{
+    if (paintFromBackdrop && paintBackdrop (g))
+    {
+        // The lit dot covers its unlit one whole, so it can go over the backdrop's.
+        if (const auto lit = litDot(); lit >= 0)
+            paintDot (g, lit, true);
+        return;
+    }
+
+    paintWindow (g, litDot(), shownActive, true);
+}
+
+void WexoArpeggioEditor::lookAndFeelChanged()
+{
+    backdrop = {};
+}
+
+juce::Image WexoArpeggioEditor::paintLayer (const juce::RectangleList<int>& pixels, float scale, bool ringLit)
+{
+    const auto bounds = pixels.getBounds();
+    juce::Image image (juce::Image::RGB, juce::jmax (1, bounds.getRight()), juce::jmax (1, bounds.getBottom()), false,
+                       juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.reduceClipRegion (pixels);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paintWindow (g, -1, ringLit, false);
+    return image;
+}
+
+void WexoArpeggioEditor::makeStatusLayer (const juce::String& main, const juce::String& sub, bool holding, bool ringLit)
+{
+    auto& b = backdrop;
+    b.main = main;
+    b.sub = sub;
+    b.holding = holding;
+    b.statusOverLitRing = ringLit;
+
+    // Laid out as paintStatus's drawFittedText lays them out.
+    juce::GlyphArrangement mainGlyphs, subGlyphs;
+    mainGlyphs.addFittedText (holding ? font (44.0f, true) : font (17.0f, true), main, 414.0f, 276.0f, 172.0f, 48.0f,
+                              juce::Justification::centred, 2, 0.7f);
+    subGlyphs.addFittedText (font (12.5f, false), sub, 360.0f, 444.0f, 280.0f, 34.0f, juce::Justification::centredTop, 2, 0.0f);
+
+    // Wherever a glyph reaches, and a pixel or two around it for its antialiased edge; at
+    // least as wide as the centre column, so that a repaint of the centre copies whole rows.
+    const auto reach = [this] (const juce::GlyphArrangement& glyphs, juce::Rectangle<float> box)
+    {
+        auto area = box.getUnion (glyphs.getBoundingBox (0, -1, true)).expanded (2.0f);
+        area = area.withLeft (std::min (area.getX(), 360.0f)).withRight (std::max (area.getRight(), 640.0f));
+        return devicePixels (area, backdrop.scale).getIntersection (backdrop.quiet.getBounds());
+    };
+    b.statusPixels.clear();
+    b.statusPixels.add (reach (mainGlyphs, { 414.0f, 276.0f, 172.0f, 48.0f }));
+    b.statusPixels.add (reach (subGlyphs, { 360.0f, 444.0f, 280.0f, 34.0f }));
+
+    const auto bounds = b.statusPixels.getBounds();
+    b.status = juce::Image (juce::Image::RGB, juce::jmax (1, bounds.getRight()), juce::jmax (1, bounds.getBottom()), false,
+                            juce::SoftwareImageType());
+    juce::Graphics g (b.status);
+    g.reduceClipRegion (b.statusPixels);
+    copyLayers (g, 1.0f, bounds, { { b.lit, ringLit ? b.litPixels : juce::RectangleList<int>() }, { b.quiet, b.quietPixels } });
+
+    g.addTransform (juce::AffineTransform::scale (b.scale));
+    g.setColour (holding ? col::text : col::dim);
+    mainGlyphs.draw (g);
+    g.setColour (col::dim);
+    subGlyphs.draw (g);
+}
+
+bool WexoArpeggioEditor::paintBackdrop (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    // Copied pixel for pixel only where the window's corner falls on a whole device pixel
+    // (always, in a plug-in window); elsewhere it would have to be resampled, and blur.
+    const auto corner = getTopLevelComponent()->getLocalPoint (this, juce::Point<float>()) * scale;
+    const auto whole = [] (float v) { return std::abs (v - std::round (v)) < 1.0e-3f; };
+    if (scale <= 0.0f || ! whole (corner.x) || ! whole (corner.y))
+        return false;
+
+    auto& b = backdrop;
+    const auto window = getLocalBounds();
+    if (b.scale != scale || b.window != window || b.logo != logo)
+    {
+        b = {};
+        b.scale = scale;
+        b.window = window;
+        b.logo = logo;
+        b.quietPixels = devicePixels (window.toFloat(), scale);
+        b.quiet = paintLayer (b.quietPixels, scale, false);
+    }
+
+    const auto ringLit = shownActive;
+    if (ringLit && b.lit.isNull())
+    {
+        b.litPixels = devicePixels (ringRows.toFloat(), scale).getIntersection (b.quiet.getBounds());
+        b.lit = paintLayer (b.litPixels, scale, true);
+    }
+
+    juce::String sub;
+    const auto main = chordText (sub);
+    const auto holding = shownNoteCount > 0;
+    if (b.status.isNull() || ringLit != b.statusOverLitRing || holding != b.holding || main != b.main || sub != b.sub)
+        makeStatusLayer (main, sub, holding, ringLit);
+
+    const auto reach = devicePixels (g.getClipBounds().toFloat(), scale).getIntersection (b.quiet.getBounds());
+    copyLayers (g, scale, reach, { { b.status, b.statusPixels },
+                                   { b.lit, ringLit ? b.litPixels : juce::RectangleList<int>() },
+                                   { b.quiet, b.quietPixels } });
+    return true;
 }
 
 juce::String WexoArpeggioEditor::chordText (juce::String& sub) const

@@ -20,7 +20,15 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void lookAndFeelChanged() override;
     void timerCallback() override;
+
+    // Every layer drawn afresh, one over the other: what paint does where the backdrop cannot
+    // be copied pixel for pixel, and the reference the backdrop is checked against. lit is
+    // the dot to light (-1 for none); withStatus false leaves the chord texts out.
+    void paintWindow (juce::Graphics&, int lit, bool ringLit, bool withStatus);
+    // The dot of the step that fired last, or -1.
+    int litDot() const;
 
     // Preset bar.
     void refreshPresetList();
@@ -67,6 +75,9 @@ public:
     int shownKey = -1;
     int shownScale = -1;
 
+    // False paints every layer afresh at each paint, as the reference for the backdrop.
+    bool paintFromBackdrop = true;
+
     // The prompt or alert that is open, closed with the window so it never outlives the
     // look and feel it draws with.
     juce::Component::SafePointer<juce::AlertWindow> openDialog;
@@ -75,6 +86,39 @@ public:
     std::function<void (const juce::File&)> revealFolder = [] (const juce::File& folder) { folder.startAsProcess(); };
 
 private:
+    // The window in layers of opaque images at the display's own resolution, each made when
+    // what it shows first appears and copied from then on: the whole window with the ring at
+    // rest (what depends only on the size, the scale, the look and the logo), the ring's rows
+    // with the ring lit, and the chord texts over whichever of the two lies under them. The
+    // lit dot is drawn over them at each paint; the controls paint themselves over all, as
+    // before. Every image starts at the window's corner, so that each shape lands on the
+    // device coordinates it has in the window and rounds the same.
+    struct Backdrop
+    {
+        float scale = 0.0f;
+        juce::Image logo;
+        juce::Rectangle<int> window;
+        // Each image beside the device pixels it holds.
+        juce::Image quiet;
+        juce::RectangleList<int> quietPixels;
+        juce::Image lit;
+        juce::RectangleList<int> litPixels;
+
+        juce::Image status;
+        juce::RectangleList<int> statusPixels;
+        bool statusOverLitRing = false;
+        bool holding = false;
+        juce::String main, sub;
+    };
+
+    // False where the graphics context's device pixels do not line up with the backdrop's.
+    bool paintBackdrop (juce::Graphics&);
+    juce::Image paintLayer (const juce::RectangleList<int>& pixels, float scale, bool ringLit);
+    void makeStatusLayer (const juce::String& main, const juce::String& sub, bool holding, bool ringLit);
+    void paintStatus (juce::Graphics&) const;
+
+    Backdrop backdrop;
+
     void showDialog (juce::AlertWindow*, std::function<void (int)> onResult);
     void showSaveFailed (const juce::String& name);
 
