@@ -12,9 +12,6 @@ namespace wexobench
 {
 namespace
 {
-// The centre column that the editor's timer repaints.
-const juce::Rectangle<int> liveArea { 370, 130, 260, 360 };
-
 enum class EditorWork
 {
     firstPaint,
@@ -54,7 +51,7 @@ public:
                 paint ({});
                 break;
             case EditorWork::fullPaint: paint ({}); break;
-            case EditorWork::centrePaint: paint (liveArea); break;
+            case EditorWork::centrePaint: paint (WexoArpeggioEditor::liveArea); break;
             case EditorWork::idleTick: editor->timerCallback(); break;
         }
     }

@@ -18,8 +18,6 @@ namespace col = wexo3::col;
 
 namespace
 {
-// The centre column's dots, disc and status lines: all that the timer ever repaints.
-const juce::Rectangle<int> liveArea { 370, 130, 260, 360 };
 // The rows of the ring with its antialiased edge, and a pixel to spare: the only place
 // where the running and the resting backdrop differ. Whole rows, so that a copy of the
 // centre takes one run of pixels per row (each run has a cost of its own).

@@ -32,6 +32,7 @@ juce::Array<float> values (WexoArpeggioProcessor& p, const char* id)
 
 const juce::Rectangle<int> WexoArpeggioEditor::leftPanel { 20, 84, 340, 426 };
 const juce::Rectangle<int> WexoArpeggioEditor::rightPanel { 640, 84, 340, 426 };
+const juce::Rectangle<int> WexoArpeggioEditor::liveArea { 360, 130, 280, 360 };
 
 const juce::StringArray& WexoArpeggioEditor::keyLabels()
 {

@@ -46,6 +46,9 @@ public:
     static const juce::StringArray& keyLabels();
     static const juce::Rectangle<int> leftPanel;
     static const juce::Rectangle<int> rightPanel;
+    // What the timer repaints when the live status changes: the centre column's dots, disc and
+    // status lines, all that the status changes.
+    static const juce::Rectangle<int> liveArea;
 
     WexoArpeggioProcessor& proc;
     wexo3::LookAndFeel lnf; // before every component, so it outlives them all

@@ -156,7 +156,7 @@ TEST_F (EditorBackdrop, RepaintsOfPartsMatchTheWholeWindow)
     const auto all = states();
 
     // What the timer repaints, a strip's area, and one across the ring's edge and a box.
-    const juce::Rectangle<int> areas[] { { 370, 130, 260, 360 }, { 656, 160, 308, 68 }, { 301, 201, 197, 233 } };
+    const juce::Rectangle<int> areas[] { WexoArpeggioEditor::liveArea, { 656, 160, 308, 68 }, { 301, 201, 197, 233 } };
 
     for (const auto scale : { 1.0f, 2.0f })
     {
@@ -194,4 +194,34 @@ TEST_F (EditorBackdrop, FollowsTheLogo)
     const auto expected = reference (1.0f);
     paint (painted, 1.0f, editor->getLocalBounds(), true);
     EXPECT_TRUE (same (expected, painted, painted.getBounds()));
+}
+
+// Between two looks of the centre nothing changes outside what the timer repaints: a step
+// moving on, a chord starting or ending, key mode's texts, in the order a player meets them.
+TEST_F (EditorBackdrop, WhatTheTimerRepaintsHoldsAllThatChanges)
+{
+    open();
+    std::vector<State> played { { "nothing held", [] (auto& p) { publish (p, -1, -1, 0, 0, false, false); } },
+                                { "a chord held, stopped", [] (auto& p) { publish (p, 0, 0, 3, 5, false, false); } } };
+    for (int step = 1; step <= 9; ++step)
+        played.push_back ({ "a chord running", [step] (auto& p) { publish (p, 7, 6, 4, step, true, false); } });
+    played.push_back ({ "released", [] (auto& p) { publish (p, -1, -1, 0, 0, false, false); } });
+    played.push_back ({ "key mode, one note held", [] (auto& p) { keyMode (p, 1.0f); publish (p, 11, 2, 3, 3, true, true); } });
+    played.push_back ({ "key mode, out of key", [] (auto& p) { publish (p, 6, 0, 3, 4, true, true); } });
+    played.push_back ({ "key mode, released", [] (auto& p) { publish (p, -1, -1, 0, 0, false, false); } });
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        keyMode (proc, 0.0f);
+        auto painted = canvas (scale);
+        for (size_t i = 0; i < played.size(); ++i)
+        {
+            // Key mode dims its strips, which repaint themselves: that look starts whole.
+            const bool whole = i == 0 || played[i].name == std::string ("key mode, one note held");
+            played[i].set (proc);
+            editor->timerCallback();
+            paint (painted, scale, whole ? editor->getLocalBounds() : WexoArpeggioEditor::liveArea, true);
+            EXPECT_TRUE (same (reference (scale), painted, painted.getBounds())) << played[i].name << " at scale " << scale;
+        }
+    }
 }
