@@ -12,6 +12,7 @@ namespace
 // the white keys, the row above the black ones.
 constexpr const char* computerKeys = "awsedftgyhujkolp;";
 constexpr float computerVelocity = 100.0f / 127.0f;
+constexpr double releaseMs = 25.0;
 
 const juce::Colour background { 0xff0d0c0f };
 
@@ -252,8 +253,8 @@ StandaloneStrip::StandaloneStrip (StandaloneAudio& a, juce::PropertySet* s)
         addAndMakeVisible (c);
 
     setSize (1000, height);
-    // Key releases the window never saw (it lost the focus meanwhile) still end their notes.
-    startTimer (50);
+    // Keys let go end their notes here, a moment after they went up (see followComputerKeys).
+    startTimer (10);
 }
 
 StandaloneStrip::~StandaloneStrip()
@@ -340,22 +341,26 @@ bool StandaloneStrip::followComputerKeys()
         }
         else if (! down && held >= 0)
         {
-            keyboardState.noteOff (1, held, 0.0f);
-            held = -1;
+            // A key held down repeats, and X11 reports each repeat as a release and a press;
+            // JUCE hides the pair when both have arrived, but the press can come a moment
+            // later. A key counts as let go once it has stayed up a little while, so that a
+            // repeat never ends a note and starts it again (the arpeggio would restart).
+            auto& since = upSince[i];
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            if (since == 0.0)
+                since = now;
+            else if (now - since >= releaseMs)
+            {
+                keyboardState.noteOff (1, held, 0.0f);
+                held = -1;
+                since = 0.0;
+            }
             used = true;
         }
+        if (down)
+            upSince[i] = 0.0;
     }
     return used;
-}
-
-void StandaloneStrip::releaseComputerKeys()
-{
-    for (auto& held : heldByKey)
-        if (held >= 0)
-        {
-            keyboardState.noteOff (1, held, 0.0f);
-            held = -1;
-        }
 }
 
 bool StandaloneStrip::keyPressed (const juce::KeyPress& key, juce::Component*)

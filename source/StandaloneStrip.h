@@ -91,7 +91,6 @@ private:
     void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
     void timerCallback() override;
     bool followComputerKeys();
-    void releaseComputerKeys();
     void store (const char* key, const juce::var& value);
 
     StandaloneAudio& audio;
@@ -106,6 +105,7 @@ private:
 
     int octaveShift = 0;
     std::array<int, 17> heldByKey {};
+    std::array<double, 17> upSince {}; // when a held key was last seen up, or 0
     juce::String statusLine;
 };
 } // namespace wexoapp

@@ -12,6 +12,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@ struct Point
     int x, y;
 };
 constexpr Point soundButton { 84, 36 }, tempoBox { 764, 36 }, statusArea { 600, 64 };
+constexpr Point rateSixteenth { 216, 162 }; // in the editor
 
 constexpr double rate = 48000.0;
 constexpr int64_t tolerance = 96; // 2 ms at 48 kHz
@@ -186,13 +188,38 @@ bool held (const unsigned char* px) { return near (px, 231, 204, 151); }
 
 // ---- Listening ----
 
+// Whether the onsets fall one on every step, each within 2 ms; the grid is placed where most
+// of them put it (the median of their offsets from it), since the first note is no more exact
+// than the others.
+bool onTheGrid (const std::vector<int64_t>& heard, int64_t step, int64_t& worst, std::string& list)
+{
+    std::vector<int64_t> phase;
+    for (size_t i = 0; i < heard.size(); ++i)
+        phase.push_back (heard[i] - heard[0] - (int64_t) i * step);
+    std::sort (phase.begin(), phase.end());
+    const auto origin = heard[0] + phase[phase.size() / 2];
+    bool ok = true;
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        const auto error = heard[i] - origin - (int64_t) i * step;
+        worst = std::max (worst, std::abs (error));
+        ok = ok && std::abs (error) <= tolerance;
+        list += " " + std::to_string (heard[i] - heard[0]);
+    }
+    return ok;
+}
+
 // The C major triad on the computer keyboard (A = C4, D = E4, G = G4), held for `seconds`:
 // silence before the first key, an onset on every step of the grid from the first key on,
 // and silence once the last note's release has died away.
-void chordOnComputerKeyboard (double bpm, double seconds, const std::string& what)
+void chordOnComputerKeyboard (double bpm, double seconds, const std::string& what, bool afterAClickInTheEditor)
 {
     const auto step = (int64_t) std::llround (rate * 60.0 / bpm / 4.0); // 1/16
     focus();
+    // The keys play wherever the focus is: after a click on one of the editor's controls too
+    // (the rate's 1/16, already lit).
+    if (afterAClickInTheEditor)
+        click ({ content.x + rateSixteenth.x, content.y + rateSixteenth.y });
     const auto start = now();
     waitFrames (start, 0.2);
     const auto press = now();
@@ -217,22 +244,11 @@ void chordOnComputerKeyboard (double bpm, double seconds, const std::string& wha
            what + ": the first note within 250 ms of the first key (" + (any ? std::to_string (heard[0] - press) : std::string ("none"))
                + " samples)");
     std::string list;
-    bool onGrid = any;
-    size_t onStep = 0;
     int64_t worst = 0;
-    for (size_t i = 0; any && i < heard.size(); ++i)
-    {
-        const auto offset = heard[i] - heard[0];
-        const auto k = (offset + step / 2) / step;
-        const auto error = offset - k * step;
-        worst = std::max (worst, std::abs (error));
-        onGrid = onGrid && std::abs (error) <= tolerance && k == (int64_t) i;
-        onStep += std::abs (error) <= tolerance ? 1 : 0;
-        list += " " + std::to_string (offset);
-    }
+    const bool onGrid = any && onTheGrid (heard, step, worst, list);
     const auto expected = (size_t) ((release - heard.front()) / step); // steps while the keys were held, at least
-    check (onGrid && onStep >= expected && expected >= 4,
-           what + ": an onset every " + std::to_string (step) + " samples from the first, within 2 ms (worst " + std::to_string (worst)
+    check (onGrid && heard.size() >= expected && expected >= 4,
+           what + ": an onset every " + std::to_string (step) + " samples from the first key on, within 2 ms (worst " + std::to_string (worst)
                + ", " + std::to_string (heard.size()) + " onsets, at least " + std::to_string (expected) + " wanted):" + list);
     check (died && (heard.empty() || heard.back() < release + (int64_t) (0.25 * rate)),
            what + ": nothing after the keys are let go but the last notes' release, then silence");
@@ -260,15 +276,12 @@ void noteWithMouse()
     std::vector<int64_t> heard;
     for (const auto o : wexosupport::onsets (r))
         heard.push_back (start + wexosupport::attackStart (r, o));
-    bool onGrid = ! heard.empty() && heard[0] >= press;
     std::string list;
-    for (size_t i = 0; i < heard.size(); ++i)
-    {
-        onGrid = onGrid && std::abs (heard[i] - heard[0] - (int64_t) i * step) <= tolerance;
-        list += " " + std::to_string (heard[i] - heard[0]);
-    }
+    int64_t worst = 0;
+    const bool onGrid = ! heard.empty() && heard[0] >= press && onTheGrid (heard, step, worst, list);
     check (silent (start, press) && onGrid && heard.size() >= (size_t) ((release - heard.front()) / step) && heard.size() >= 4 && died,
-           "C4 held with the mouse on the on-screen keyboard: silence before, an onset every 6000 samples, silence after:" + list);
+           "C4 held with the mouse on the on-screen keyboard: silence before, an onset every 6000 samples within 2 ms (worst "
+               + std::to_string (worst) + "), silence after:" + list);
 }
 
 // While a text field has the focus, the keys go to it and play nothing.
@@ -402,11 +415,11 @@ int main (int argc, char** argv)
         && jack_connect (ear.client, "Wexo-Halcyra:out_2", "wexo-ear:in_2") == 0)
     {
         check (jack_get_sample_rate (ear.client) == (jack_nframes_t) rate, "the server runs at 48 kHz");
-        chordOnComputerKeyboard (120.0, 1.6, "C E G on the computer keyboard at 120 BPM");
+        chordOnComputerKeyboard (120.0, 1.6, "C E G on the computer keyboard at 120 BPM", false);
         noteWithMouse();
         keysInATextField();
         setTempo (90);
-        chordOnComputerKeyboard (90.0, 1.6, "C E G on the computer keyboard at 90 BPM");
+        chordOnComputerKeyboard (90.0, 1.6, "C E G on the computer keyboard at 90 BPM, after a click in the editor", true);
         soundOff();
     }
     jack_client_close (ear.client);
