@@ -59,6 +59,16 @@ launch() {
         kill -0 "$pid" 2>/dev/null || { echo "the app ended before showing its editor:"; cat "$1/log"; exit 1; }
         sleep 0.1
     done
+    # Placed on the screen once it is shown, and still moving for a moment.
+    local last=""
+    for _ in $(seq 1 100); do
+        local now
+        now=$(xdotool getwindowgeometry "$window" 2>/dev/null || true)
+        [ -n "$now" ] && [ "$now" = "$last" ] && break
+        last="$now"
+        sleep 0.1
+    done
+    eval "$(xdotool getwindowgeometry --shell "$window")"
     echo "window $WIDTH x $HEIGHT at $X,$Y"
     if [ "$WIDTH" -lt 1000 ] || [ "$HEIGHT" -lt 752 ]; then
         echo "the window does not hold the editor and the strip after 10 s"

@@ -138,6 +138,11 @@ Point whiteKeyCentre (int whiteIndex)
     return inStrip ({ keyboardX + (int) ((whiteIndex + 0.5) * w), keyboardY + keyboardHeight - 20 });
 }
 
+bool findWindowOrigin();
+
+// Where the window is now (a window manager, or the app, may move it).
+bool locate() { return findContent() && findWindowOrigin(); }
+
 bool click (Point p) { return run ("xdotool mousemove " + std::to_string (p.x) + " " + std::to_string (p.y) + " click 1"); }
 bool focus() { return run ("xdotool windowfocus --sync " + window); }
 bool keys (const char* action, const std::string& which) { return run (std::string ("xdotool ") + action + " " + which); }
@@ -214,6 +219,7 @@ bool onTheGrid (const std::vector<int64_t>& heard, int64_t step, int64_t& worst,
 // and silence once the last note's release has died away.
 void chordOnComputerKeyboard (double bpm, double seconds, const std::string& what, bool afterAClickInTheEditor)
 {
+    locate();
     const auto step = (int64_t) std::llround (rate * 60.0 / bpm / 4.0); // 1/16
     focus();
     // The keys play wherever the focus is: after a click on one of the editor's controls too
@@ -257,6 +263,7 @@ void chordOnComputerKeyboard (double bpm, double seconds, const std::string& wha
 // One key of the on-screen keyboard held with the mouse: the arpeggio repeats it on the grid.
 void noteWithMouse()
 {
+    locate();
     const auto step = (int64_t) 6000;
     const auto start = now();
     waitFrames (start, 0.2);
@@ -287,6 +294,7 @@ void noteWithMouse()
 // While a text field has the focus, the keys go to it and play nothing.
 void keysInATextField()
 {
+    locate();
     click (inStrip (tempoBox));
     const auto start = now();
     keys ("keydown", "a d g");
@@ -300,6 +308,7 @@ void keysInATextField()
 
 void setTempo (int bpm)
 {
+    locate();
     click (inStrip (tempoBox));
     keys ("key", "ctrl+a");
     keys ("type", std::to_string (bpm));
@@ -310,6 +319,7 @@ void setTempo (int bpm)
 // the on-screen keyboard in full gold, beside the held keys in translucent gold).
 void soundOff()
 {
+    locate();
     click (inStrip (soundButton));
     focus();
     const auto start = now();
@@ -339,6 +349,7 @@ void soundOff()
 // No audio device: the strip says so in gold, and the arpeggio still plays for the MIDI output.
 void withoutDevice()
 {
+    locate();
     focus();
     // Polled: the window may be shown before it is painted.
     bool status = false;
@@ -384,7 +395,7 @@ int main (int argc, char** argv)
     }
     const std::string mode = argv[1];
     window = argv[2];
-    if (! findContent() || ! findWindowOrigin())
+    if (! locate())
     {
         check (false, "the window's geometry");
         return 1;
