@@ -46,7 +46,6 @@ public:
 
     // Loads the SoundFont (message thread, before any device starts); false with the reason.
     wexogm::Synth::Failure openSound (const std::string& soundFont, std::string& error);
-    bool hasSound() const { return soundReady.load(); }
 
     // The strip's settings, read by the audio thread at every block.
     FreeRunningPlayHead playHead;

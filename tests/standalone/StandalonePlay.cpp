@@ -373,6 +373,20 @@ void withoutDevice()
         5);
     keys ("keyup", "a");
     check (sawPlayed, "no audio device: the arpeggio still plays (C4 lit in full gold)");
+
+    // X shifts the computer keyboard up an octave: A plays C5; Z brings it back.
+    keys ("key", "x");
+    keys ("keydown", "a");
+    bool c5 = false;
+    wexojack::waitFor (
+        [&] {
+            c5 = played (photograph().at (whiteKeyCentre (21), windowOrigin));
+            return c5;
+        },
+        5);
+    keys ("keyup", "a");
+    keys ("key", "z");
+    check (c5, "X shifts the computer keyboard an octave up (A plays C5)");
 }
 
 bool findWindowOrigin()
