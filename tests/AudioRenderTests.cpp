@@ -3,6 +3,7 @@
 // the first, be the same file every time, and fail cleanly, writing nothing.
 
 #include "HostToolRun.h"
+#include "Onsets.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -76,37 +77,17 @@ std::vector<double> noteStarts (const std::vector<Ev>& events)
     return starts;
 }
 
-// Onsets heard: a frame of a millisecond whose energy, taken of the signal's third difference,
-// jumps well above that of the frames just before it. The difference weights the broadband
-// click of an attack far above the partials of the notes still ringing.
+// Onsets heard, in seconds (tools/support/Onsets.h).
 std::vector<double> onsets (const Audio& a)
 {
-    const auto frame = (int) std::lround (a.sampleRate / 1000.0);
-    std::vector<double> energy;
-    for (int start = 3; start + frame <= a.samples.getNumSamples(); start += frame)
-    {
-        double e = 0.0;
-        for (int ch = 0; ch < a.samples.getNumChannels(); ++ch)
-        {
-            const auto* x = a.samples.getReadPointer (ch);
-            for (int i = start; i < start + frame; ++i)
-            {
-                const auto d = (double) x[i] - 3.0 * x[i - 1] + 3.0 * x[i - 2] - x[i - 3];
-                e += d * d;
-            }
-        }
-        energy.push_back (e);
-    }
-    const auto loudest = *std::max_element (energy.begin(), energy.end());
-
+    wexosupport::Recording r;
+    for (int ch = 0; ch < a.samples.getNumChannels(); ++ch)
+        r.channels.push_back (a.samples.getReadPointer (ch));
+    r.length = a.samples.getNumSamples();
+    r.sampleRate = a.sampleRate;
     std::vector<double> found;
-    for (size_t k = 3; k < energy.size(); ++k)
-    {
-        const auto before = std::max ({ energy[k - 1], energy[k - 2], energy[k - 3] });
-        const auto t = (double) (3 + (int) k * frame) / a.sampleRate;
-        if (energy[k] > 0.01 * loudest && energy[k] > 4.0 * before && (found.empty() || t - found.back() > 0.010))
-            found.push_back (t);
-    }
+    for (const auto at : wexosupport::onsets (r))
+        found.push_back ((double) at / a.sampleRate);
     return found;
 }
 

@@ -1,73 +1,137 @@
 #!/usr/bin/env bash
-# The Standalone app as a user starts it: it opens its window with the editor in it, keeps
-# running without an audio or MIDI device, and quits cleanly from the window's close button,
-# keeping the plug-in's state in its settings file. Needs a display (scripts/test.sh gives one).
-# Without a display it says so in one line and fails, instead of crashing.
+# The Standalone app as a user starts it and plays it. Needs a display (scripts/test.sh gives
+# one), and it runs the app three times:
+# 1. without a display: one line on standard error and a failure, instead of a crash;
+# 2. without an audio device: the window opens with the editor and the strip, the strip says
+#    there is no audio output, the arpeggio still plays (for the MIDI output), and the close
+#    button quits, keeping the plug-in's state in the settings file;
+# 3. on a JACK server of its own (the dummy driver), listened to by standalone_play: chords
+#    typed on the computer keyboard and a key held on the on-screen keyboard heard on the
+#    grid at 120 and 90 BPM, the built-in sound switched off; the strip's settings are kept.
+# Usage: standalone_app.sh APP STANDALONE_PLAY
 set -euo pipefail
 
 app="$1"
-home=$(mktemp -d)
-trap 'rm -rf "$home"' EXIT
+play="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/jack/dummy_server.sh"
+for tool in xdotool xwininfo import; do
+    command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
 
+work=$(mktemp -d "${TMPDIR:-/tmp}/wexo-standalone.XXXXXX")
+pid="" jackd_pid=""
+cleanup() {
+    stop_process "$pid"
+    stop_process "$jackd_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- 1. No display ----
+mkdir -p "$work/nodisplay"
 status=0
-env -u DISPLAY HOME="$home" timeout 30 "$app" >"$home/out" 2>"$home/err" || status=$?
-if [ "$status" -ne 1 ] || [ "$(wc -l <"$home/err")" -ne 1 ] || [ -s "$home/out" ]; then
+env -u DISPLAY HOME="$work/nodisplay" timeout 30 "$app" >"$work/out" 2>"$work/err" || status=$?
+if [ "$status" -ne 1 ] || [ "$(wc -l <"$work/err")" -ne 1 ] || [ -s "$work/out" ]; then
     echo "without a display: status $status (not 1), or not one line on standard error:"
-    cat "$home/out" "$home/err"
+    cat "$work/out" "$work/err"
     exit 1
 fi
-echo "without a display: $(cat "$home/err")"
+echo "without a display: $(cat "$work/err")"
 
-HOME="$home" "$app" >"$home/log" 2>&1 &
-pid=$!
-
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --name '^Wexo-Halcyra$' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "the app ended before showing its window:"; cat "$home/log"; exit 1; }
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "no window after 10 s"; kill -9 "$pid"; exit 1; }
-
-# The window exists before the editor is put in it: its size is measured once it has grown to
-# hold the editor (1000 x 592, with the title bar and border around it), or after 10 s.
-for _ in $(seq 1 100); do
+# Starts the app with HOME $1 and waits (10 s at most each) for its window to exist, to
+# hold the editor and the strip (1000 x 592 and 1000 x 160, with the title bar above) and to
+# be shown; sets pid and window, and the window's geometry (X, Y, WIDTH, HEIGHT).
+launch() {
+    HOME="$1" "$app" >"$1/log" 2>&1 &
+    pid=$!
+    window=""
+    for _ in $(seq 1 100); do
+        window=$(xdotool search --name '^Wexo-Halcyra$' 2>/dev/null | head -n 1 || true)
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || { echo "the app ended before showing its window:"; cat "$1/log"; exit 1; }
+        sleep 0.1
+    done
+    [ -n "$window" ] || { echo "no window after 10 s"; exit 1; }
+    for _ in $(seq 1 100); do
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        [ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 752 ] && break
+        kill -0 "$pid" 2>/dev/null || { echo "the app ended before showing its editor:"; cat "$1/log"; exit 1; }
+        sleep 0.1
+    done
+    # Placed on the screen once it is shown, and still moving for a moment.
+    local last=""
+    for _ in $(seq 1 100); do
+        local now
+        now=$(xdotool getwindowgeometry "$window" 2>/dev/null || true)
+        [ -n "$now" ] && [ "$now" = "$last" ] && break
+        last="$now"
+        sleep 0.1
+    done
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    [ "$WIDTH" -ge 1000 ] && [ "$HEIGHT" -ge 592 ] && break
-    kill -0 "$pid" 2>/dev/null || { echo "the app ended before showing its editor:"; cat "$home/log"; exit 1; }
-    sleep 0.1
-done
-echo "window $WIDTH x $HEIGHT at $X,$Y"
-if [ "$WIDTH" -lt 1000 ] || [ "$HEIGHT" -lt 592 ]; then
-    echo "the window is smaller than the editor after 10 s"
-    kill -9 "$pid"
+    echo "window $WIDTH x $HEIGHT at $X,$Y"
+    if [ "$WIDTH" -lt 1000 ] || [ "$HEIGHT" -lt 752 ]; then
+        echo "the window does not hold the editor and the strip after 10 s"
+        exit 1
+    fi
+    for _ in $(seq 1 100); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null || { echo "the app ended by itself:"; cat "$1/log"; exit 1; }
+    xwininfo -id "$window" | grep -q 'Map State: IsViewable' || { echo "the window is not shown after 10 s"; exit 1; }
+}
+
+# Quits from the close button at the right end of the title bar, and checks the state kept.
+close_app() {
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 13))" click 1
+    for _ in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the close button did not quit the app"
+        exit 1
+    fi
+    local quit=0
+    wait "$pid" || quit=$?
+    pid=""
+    [ "$quit" -eq 0 ] || { echo "the app quit with status $quit:"; cat "$1/log"; exit 1; }
+    settings="$1/.config/Wexo-Halcyra.settings"
+    [ -s "$settings" ] || { echo "no settings file at $settings"; exit 1; }
+    grep -q "filterState" "$settings" || { echo "the settings hold no plug-in state"; exit 1; }
+    echo "quit cleanly; state kept in $settings"
+}
+
+# ---- 2. No audio device: JACK's clients look for a server that runs nowhere ----
+mkdir -p "$work/nodevice"
+JACK_DEFAULT_SERVER="wexo-none-$(printf '%s' "$work" | md5sum | cut -c1-8)" JACK_NO_START_SERVER=1 launch "$work/nodevice"
+"$play" nodevice "$window"
+close_app "$work/nodevice"
+
+# ---- 3. On a JACK server of its own, listened to ----
+start_dummy_jack "standalone $app" "$work/jackd.log"
+home="$work/jack"
+mkdir -p "$home/.config"
+# The audio device chosen as a user does under Opzioni: JACK's, whatever ALSA offers.
+cat > "$home/.config/Wexo-Halcyra.settings" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="audioSetup">
+    <DEVICESETUP deviceType="JACK" audioOutputDeviceName="system" audioInputDeviceName="system"/>
+  </VALUE>
+</PROPERTIES>
+XML
+launch "$home"
+status=0
+"$play" jack "$window" || status=$?
+if [ "$status" -ne 0 ]; then
+    echo "--- app"; cat "$home/log"; echo "--- jackd"; cat "$work/jackd.log"
     exit 1
 fi
-
-# Shown means mapped and viewable; the app must still be running then, with no device.
-for _ in $(seq 1 100); do
-    xwininfo -id "$window" 2>/dev/null | grep -q 'Map State: IsViewable' && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null || { echo "the app ended by itself:"; cat "$home/log"; exit 1; }
-xwininfo -id "$window" | grep -q 'Map State: IsViewable' || { echo "the window is not shown after 10 s"; kill -9 "$pid"; exit 1; }
-
-# The close button sits at the right end of the title bar.
-xdotool mousemove "$((X + WIDTH - 14))" "$((Y + 13))" click 1
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-    echo "the close button did not quit the app"
-    kill -9 "$pid"
-    exit 1
-fi
-wait "$pid" || { echo "the app quit with status $?:"; cat "$home/log"; exit 1; }
-
-settings="$home/.config/Wexo-Halcyra.settings"
-[ -s "$settings" ] || { echo "no settings file at $settings"; exit 1; }
-grep -q "filterState" "$settings" || { echo "the settings hold no plug-in state"; exit 1; }
-echo "quit cleanly; state kept in $settings"
+close_app "$home"
+grep -q 'name="soundOn" val="0"' "$settings" && grep -q 'name="tempo" val="90"' "$settings" \
+    || { echo "the strip's settings (sound off, 90 BPM) are not kept:"; cat "$settings"; exit 1; }
+echo "the strip's settings kept"

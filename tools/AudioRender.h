@@ -6,6 +6,7 @@
 
 #include "CommandLine.h"
 #include "Midi.h"
+#include "synth/GmSynth.h"
 
 #include <juce_core/juce_core.h>
 
@@ -15,9 +16,8 @@
 
 namespace wexohost
 {
-// Electric Piano 1 (program 5 when counted from 1): a clear attack on every step and a short
-// release, so the rate, the gate and the swing of an arpeggio are all heard.
-constexpr int defaultGmProgram = 4;
+// The instrument the Standalone app plays too (source/synth/GmSynth.h).
+constexpr int defaultGmProgram = wexogm::defaultProgram;
 
 // Debian's fluid-soundfont-gm.
 juce::File defaultSoundFont();

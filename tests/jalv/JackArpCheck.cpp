@@ -10,17 +10,16 @@
 // Usage: jack_arp_check JALV_CLIENT_NAME. Prints one line per check; exit status 1 on a
 // failure.
 
+#include "../jack/JackSupport.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 #include <jack/transport.h>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace
@@ -103,30 +102,6 @@ int recordSink (jack_nframes_t n, void*)
     return 0;
 }
 
-jack_client_t* open (const char* name)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) // the server may still be starting
-    {
-        jack_status_t status;
-        if (auto* c = jack_client_open (name, JackNoStartServer, &status))
-            return c;
-        std::this_thread::sleep_for (std::chrono::milliseconds (100));
-    }
-    return nullptr;
-}
-
-bool waitFor (const std::function<bool()>& cond, double seconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double> (seconds);
-    while (! cond())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (5));
-    }
-    return true;
-}
-
 int failures = 0;
 
 void check (bool ok, const std::string& what)
@@ -145,7 +120,7 @@ void chordChange (double bpm)
     const uint8_t cMajor[] = { 60, 64, 67 }, fMajor[] = { 65, 69, 72 };
 
     jack_transport_stop (source);
-    waitFor ([] { jack_position_t p; return jack_transport_query (source, &p) == JackTransportStopped; }, 5);
+    wexojack::waitFor ([] { jack_position_t p; return jack_transport_query (source, &p) == JackTransportStopped; }, 5);
     run.armed = false;
     run.bpm = bpm;
     run.script.clear();
@@ -155,10 +130,10 @@ void chordChange (double bpm)
         run.script.push_back ({ at (6), 0x90, n, 100 }), run.script.push_back ({ at (8), 0x80, n, 0 });
     run.heardCount = 0;
     jack_transport_locate (source, 0);
-    waitFor ([] { jack_position_t p; jack_transport_query (source, &p); return p.frame == 0; }, 5);
+    wexojack::waitFor ([] { jack_position_t p; jack_transport_query (source, &p); return p.frame == 0; }, 5);
     run.armed = true;
     jack_transport_start (source);
-    const bool reached = waitFor ([&] { jack_position_t p; jack_transport_query (source, &p); return p.frame >= at (8) + 1024; }, 60);
+    const bool reached = wexojack::waitFor ([&] { jack_position_t p; jack_transport_query (source, &p); return p.frame >= at (8) + 1024; }, 60);
     run.armed = false;
     jack_transport_stop (source);
 
@@ -186,8 +161,8 @@ int main (int argc, char** argv)
     }
     const std::string plugin = argv[1];
     run.heard.resize (1024);
-    source = open ("wexo-source");
-    sink = open ("wexo-sink");
+    source = wexojack::openClient ("wexo-source");
+    sink = wexojack::openClient ("wexo-sink");
     if (source == nullptr || sink == nullptr)
     {
         std::printf ("FAILED jalv: no JACK server\n");
@@ -203,7 +178,7 @@ int main (int argc, char** argv)
 
     // jalv names its ports after the plug-in's: the event input "in", the output "out".
     const auto in = plugin + ":in", out = plugin + ":out";
-    const bool found = waitFor ([&] { return jack_port_by_name (source, in.c_str()) && jack_port_by_name (source, out.c_str()); }, 20);
+    const bool found = wexojack::waitFor ([&] { return jack_port_by_name (source, in.c_str()) && jack_port_by_name (source, out.c_str()); }, 20);
     check (found, "jalv hosts the plug-in as " + plugin);
     if (found)
     {

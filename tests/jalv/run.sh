@@ -5,24 +5,17 @@
 set -euo pipefail
 check="$1"
 bundle="$(cd "$2" && pwd)"
-for tool in jackd jalv; do
+for tool in jalv; do
     command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/wexo-jalv.XXXXXX")"
 jackd_pid="" jalv_pid=""
-# Stops a process we started, by force when it does not end within five seconds.
-stop() {
-    [ -n "$1" ] || return 0
-    kill "$1" 2> /dev/null || return 0
-    for _ in $(seq 50); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
-    kill -9 "$1" 2> /dev/null || true
-    wait "$1" 2> /dev/null || true
-}
+source "$(dirname "$0")/../jack/dummy_server.sh"
 cleanup() {
     exec 3>&- || true
-    stop "$jalv_pid" # before the server, so that it leaves it cleanly
-    stop "$jackd_pid"
+    stop_process "$jalv_pid" # before the server, so that it leaves it cleanly
+    stop_process "$jackd_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,20 +23,7 @@ export HOME="$work/home"
 mkdir -p "$HOME/.lv2"
 cp -r "$bundle" "$HOME/.lv2/"
 export LV2_PATH="$HOME/.lv2"
-# A server name of this build tree's own: JACK reclaims a name whose server died, but keeps a
-# dead server's entry under any other name, and has room for only a few.
-export JACK_DEFAULT_SERVER="wexo-jalv-$(printf '%s' "$bundle" | md5sum | cut -c1-8)"
-export JACK_NO_AUDIO_RESERVATION=1
-export JACK_NO_START_SERVER=1 # no client starts a server of its own while ours comes up
-
-# Synchronous, with a long client timeout: on a busy machine the graph waits for a slow client
-# rather than dropping a cycle.
-jackd --no-realtime --sync --timeout 10000 -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 512 > "$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 100); do
-    jack_lsp > /dev/null 2>&1 && break
-    sleep 0.1
-done
+start_dummy_jack "jalv $bundle" "$work/jackd.log"
 # jalv reads commands from its standard input; a FIFO held open keeps it running.
 mkfifo "$work/stdin"
 jalv -x -n halcyra https://wexo.example/plugins/halcyra < "$work/stdin" > "$work/jalv.log" 2>&1 &

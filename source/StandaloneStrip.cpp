@@ -1,0 +1,442 @@
+#include "StandaloneStrip.h"
+
+namespace wexoapp
+{
+using wexo3::font;
+using wexo3::utf8;
+namespace col = wexo3::col;
+
+namespace
+{
+// The keys of the computer keyboard from C upwards, as DAWs lay them out: the home row plays
+// the white keys, the row above the black ones.
+constexpr const char* computerKeys = "awsedftgyhujkolp;";
+constexpr float computerVelocity = 100.0f / 127.0f;
+constexpr double releaseMs = 25.0;
+
+const juce::Colour background { 0xff0d0c0f };
+
+// Settings from the app's settings file, which anyone could have edited: clamped on reading.
+int storedInt (juce::PropertySet* s, const char* key, int fallback, int lowest, int highest)
+{
+    if (s == nullptr || ! s->containsKey (key))
+        return fallback;
+    return juce::jlimit (lowest, highest, s->getIntValue (key, fallback));
+}
+
+juce::String noteName (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); }
+} // namespace
+
+const std::array<Instrument, 16>& instruments()
+{
+    static const std::array<Instrument, 16> list { {
+        { 0, "Pianoforte" },
+        { 4, "Piano elettrico 1" },
+        { 5, "Piano elettrico 2" },
+        { 6, "Clavicembalo" },
+        { 7, "Clavinet" },
+        { 8, "Celesta" },
+        { 9, "Glockenspiel" },
+        { 10, "Carillon" },
+        { 11, "Vibrafono" },
+        { 12, "Marimba" },
+        { 13, "Xilofono" },
+        { 24, "Chitarra classica" },
+        { 25, "Chitarra acustica" },
+        { 45, "Archi pizzicato" },
+        { 46, "Arpa" },
+        { 81, "Synth (dente di sega)" },
+    } };
+    return list;
+}
+
+// ---- The on-screen keyboard ----
+
+const juce::Colour StripKeyboard::whiteKey { 0xffe8e0d2 };
+const juce::Colour StripKeyboard::blackKey { 0xff1c1a1d };
+const juce::Colour StripKeyboard::heldOverlay { 0x73e6b450 };
+const juce::Colour StripKeyboard::playedKey { 0xffe6b450 };
+
+StripKeyboard::StripKeyboard (juce::MidiKeyboardState& keys, const StandaloneAudio& a)
+    : juce::MidiKeyboardComponent (keys, juce::MidiKeyboardComponent::horizontalKeyboard), audio (a)
+{
+    // The strip plays the computer keyboard wherever the focus is; the keyboard's own mapping
+    // would only work while it had the focus, and would play every note twice.
+    clearKeyMappings();
+    setWantsKeyboardFocus (false);
+    setMouseClickGrabsKeyboardFocus (false);
+    setScrollButtonsVisible (false);
+    setOctaveForMiddleC (4);
+    setVelocity (computerVelocity, false);
+    setColour (keySeparatorLineColourId, col::border);
+    setColour (shadowColourId, juce::Colours::transparentBlack);
+    poll.tick = [this] { followPlayedNotes(); };
+    poll.startTimerHz (30);
+}
+
+StripKeyboard::~StripKeyboard() { poll.stopTimer(); }
+
+void StripKeyboard::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour,
+                                   juce::Colour)
+{
+    const bool played = audio.isPlaying (note);
+    g.setColour (played ? playedKey : whiteKey);
+    g.fillRect (area);
+    if (isDown && ! played)
+    {
+        g.setColour (heldOverlay);
+        g.fillRect (area);
+    }
+    else if (isOver && ! played)
+    {
+        g.setColour (col::gold.withAlpha ((juce::uint8) 0x26));
+        g.fillRect (area);
+    }
+    g.setColour (col::border);
+    g.fillRect (area.withLeft (area.getRight() - 1.0f));
+    if (note % 12 == 0)
+    {
+        g.setColour (played ? col::pillTxt : col::dim);
+        g.setFont (font (9.5f, false));
+        g.drawText (noteName (note), area.withTrimmedBottom (3.0f), juce::Justification::centredBottom, false);
+    }
+}
+
+void StripKeyboard::drawBlackNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour)
+{
+    const bool played = audio.isPlaying (note);
+    g.setColour (played ? playedKey : blackKey);
+    g.fillRect (area);
+    if (isDown && ! played)
+    {
+        g.setColour (heldOverlay);
+        g.fillRect (area);
+    }
+    else if (isOver && ! played)
+    {
+        g.setColour (col::gold.withAlpha ((juce::uint8) 0x26));
+        g.fillRect (area);
+    }
+    g.setColour (col::border);
+    g.drawRect (area, 1.0f);
+}
+
+void StripKeyboard::followPlayedNotes()
+{
+    bool changed = false;
+    for (int n = 0; n < 128; ++n)
+    {
+        const bool now = audio.isPlaying (n);
+        changed = changed || now != shownPlaying[(size_t) n];
+        shownPlaying[(size_t) n] = now;
+    }
+    if (changed)
+        repaint();
+}
+
+// ---- The on/off switch of the built-in sound: lit gold while on, as the editor's segments ----
+
+class StandaloneStrip::Toggle final : public juce::Button
+{
+public:
+    explicit Toggle (const juce::String& label) : juce::Button (label)
+    {
+        setClickingTogglesState (true);
+        setButtonText (label);
+    }
+
+    void paintButton (juce::Graphics& g, bool over, bool) override
+    {
+        const auto on = getToggleState();
+        const auto r = getLocalBounds().toFloat().reduced (0.5f);
+        g.setColour (on ? col::pillOn : (over ? juce::Colour (0xff2a2629) : col::pill.withAlpha ((juce::uint8) 0xeb)));
+        g.fillRoundedRectangle (r, 6.0f);
+        g.setColour (on ? col::gold : col::border);
+        g.drawRoundedRectangle (r, 6.0f, 1.0f);
+        g.setColour (on ? col::pillTxt : col::text);
+        g.setFont (font (13.0f, true));
+        g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, false);
+    }
+};
+
+// ---- The strip ----
+
+StandaloneStrip::StandaloneStrip (StandaloneAudio& a, juce::PropertySet* s)
+    : audio (a), settings (s), soundButton (std::make_unique<Toggle> ("Suono interno")), keyboard (keyboardState, a)
+{
+    heldByKey.fill (-1);
+    setLookAndFeel (&lnf);
+    setWantsKeyboardFocus (false);
+
+    const bool soundOn = settings == nullptr || settings->getBoolValue ("soundOn", true);
+    soundButton->setToggleState (soundOn, juce::dontSendNotification);
+    audio.soundOn = soundOn;
+    soundButton->onClick = [this] {
+        audio.soundOn = soundButton->getToggleState();
+        store ("soundOn", soundButton->getToggleState());
+    };
+
+    int program = storedInt (settings, "instrument", wexogm::defaultProgram, 0, 127);
+    bool offered = false;
+    for (const auto& i : instruments())
+    {
+        instrumentBox.addItem (utf8 (i.name), i.program + 1);
+        offered = offered || i.program == program;
+    }
+    if (! offered)
+        program = wexogm::defaultProgram;
+    instrumentBox.setSelectedId (program + 1, juce::dontSendNotification);
+    audio.program = program;
+    instrumentBox.onChange = [this] {
+        const auto p = instrumentBox.getSelectedId() - 1;
+        if (p < 0)
+            return;
+        audio.program = p;
+        store ("instrument", p);
+    };
+
+    for (auto* slider : { &volumeSlider, &tempoSlider })
+    {
+        slider->setSliderStyle (juce::Slider::LinearHorizontal);
+        slider->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2d2a2f));
+        slider->setColour (juce::Slider::trackColourId, col::gold);
+        slider->setColour (juce::Slider::thumbColourId, col::gold);
+        slider->setColour (juce::Slider::textBoxTextColourId, col::text);
+        slider->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff201d21));
+        slider->setColour (juce::Slider::textBoxOutlineColourId, col::border);
+        slider->setColour (juce::Slider::textBoxHighlightColourId, col::gold.withAlpha ((juce::uint8) 0x73));
+        slider->setMouseClickGrabsKeyboardFocus (false);
+        slider->setWantsKeyboardFocus (false);
+    }
+
+    volumeSlider.setRange (0.0, 100.0, 1.0);
+    volumeSlider.setTextValueSuffix (" %");
+    volumeSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 56, 28);
+    volumeSlider.setValue (storedInt (settings, "volume", 80, 0, 100), juce::dontSendNotification);
+    audio.volume = (float) volumeSlider.getValue() / 100.0f;
+    volumeSlider.onValueChange = [this] {
+        audio.volume = (float) volumeSlider.getValue() / 100.0f;
+        store ("volume", (int) volumeSlider.getValue());
+    };
+
+    tempoSlider.setRange (FreeRunningPlayHead::lowestBpm, FreeRunningPlayHead::highestBpm, 1.0);
+    tempoSlider.setTextValueSuffix (" BPM");
+    tempoSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 76, 28);
+    tempoSlider.setValue (storedInt (settings, "tempo", (int) FreeRunningPlayHead::defaultBpm, (int) FreeRunningPlayHead::lowestBpm,
+                                     (int) FreeRunningPlayHead::highestBpm),
+                          juce::dontSendNotification);
+    audio.playHead.bpm = tempoSlider.getValue();
+    tempoSlider.onValueChange = [this] {
+        audio.playHead.bpm = tempoSlider.getValue();
+        store ("tempo", (int) tempoSlider.getValue());
+    };
+
+    octaveShift = storedInt (settings, "keyboardOctave", 0, -octaveRange, octaveRange);
+    octaveDown.onClick = [this] { shiftOctave (-1); };
+    octaveUp.onClick = [this] { shiftOctave (+1); };
+    for (auto* b : { &octaveDown, &octaveUp })
+    {
+        b->setWantsKeyboardFocus (false);
+        b->setMouseClickGrabsKeyboardFocus (false);
+    }
+    instrumentBox.setWantsKeyboardFocus (false);
+    instrumentBox.setMouseClickGrabsKeyboardFocus (false);
+    soundButton->setWantsKeyboardFocus (false);
+    soundButton->setMouseClickGrabsKeyboardFocus (false);
+
+    keyboard.setAvailableRange (lowestKey, highestKey);
+    keyboardState.addListener (this);
+
+    for (juce::Component* c : { (juce::Component*) soundButton.get(), (juce::Component*) &instrumentBox, (juce::Component*) &volumeSlider,
+                                (juce::Component*) &tempoSlider, (juce::Component*) &octaveDown, (juce::Component*) &octaveUp,
+                                (juce::Component*) &keyboard })
+        addAndMakeVisible (c);
+
+    setSize (1000, height);
+    // Keys let go end their notes here, a moment after they went up (see followComputerKeys).
+    startTimer (10);
+}
+
+StandaloneStrip::~StandaloneStrip()
+{
+    stopTimer();
+    keyboardState.removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void StandaloneStrip::store (const char* key, const juce::var& value)
+{
+    if (settings != nullptr)
+        settings->setValue (key, value);
+}
+
+void StandaloneStrip::setStatus (const juce::String& line)
+{
+    if (line == statusLine)
+        return;
+    statusLine = line;
+    repaint();
+}
+
+void StandaloneStrip::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    audio.addInput (juce::MidiMessage::noteOn (channel, note, velocity));
+}
+
+void StandaloneStrip::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
+{
+    audio.addInput (juce::MidiMessage::noteOff (channel, note, velocity));
+}
+
+void StandaloneStrip::playFromDevice (const juce::MidiMessage& m)
+{
+    // Notes go through the keyboard's state, which lights them and hands them on (above).
+    if (m.isNoteOnOrOff())
+    {
+        keyboardState.processNextMidiEvent (m);
+        return;
+    }
+    if (m.isAllNotesOff() || m.isAllSoundOff())
+        keyboardState.processNextMidiEvent (m);
+    audio.addInput (m);
+}
+
+void StandaloneStrip::shiftOctave (int by)
+{
+    const auto next = juce::jlimit (-octaveRange, octaveRange, octaveShift + by);
+    if (next == octaveShift)
+        return;
+    // Keys still held keep the notes they started; the next keys play in the new octave.
+    octaveShift = next;
+    store ("keyboardOctave", octaveShift);
+    repaint();
+}
+
+namespace
+{
+bool textFieldHasFocus() { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }
+
+bool playsNotes (const juce::ModifierKeys& m) { return ! (m.isCommandDown() || m.isCtrlDown() || m.isAltDown()); }
+} // namespace
+
+bool StandaloneStrip::followComputerKeys()
+{
+    // Polled rather than taken from the key events: X11 repeats a held key, and a release
+    // reaches only the window that has the focus.
+    const bool mayStart = ! textFieldHasFocus() && playsNotes (juce::ModifierKeys::currentModifiers);
+    bool used = false;
+    for (size_t i = 0; i < heldByKey.size(); ++i)
+    {
+        const bool down = juce::KeyPress::isKeyCurrentlyDown (computerKeys[i]);
+        auto& held = heldByKey[i];
+        if (down && held < 0 && mayStart)
+        {
+            const auto note = computerKeyboardBase() + (int) i;
+            if (note <= 127)
+            {
+                held = note;
+                keyboardState.noteOn (1, note, computerVelocity);
+                used = true;
+            }
+        }
+        else if (! down && held >= 0)
+        {
+            // A key held down repeats, and X11 reports each repeat as a release and a press;
+            // JUCE hides the pair when both have arrived, but the press can come a moment
+            // later. A key counts as let go once it has stayed up a little while, so that a
+            // repeat never ends a note and starts it again (the arpeggio would restart).
+            auto& since = upSince[i];
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            if (since == 0.0)
+                since = now;
+            else if (now - since >= releaseMs)
+            {
+                keyboardState.noteOff (1, held, 0.0f);
+                held = -1;
+                since = 0.0;
+            }
+            used = true;
+        }
+        if (down)
+            upSince[i] = 0.0;
+    }
+    return used;
+}
+
+bool StandaloneStrip::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (textFieldHasFocus() || ! playsNotes (key.getModifiers()))
+        return false;
+    const auto c = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
+    if (c == 'z' || c == 'x')
+    {
+        shiftOctave (c == 'z' ? -1 : +1);
+        return true;
+    }
+    for (const char* k = computerKeys; *k != 0; ++k)
+        if (c == (juce::juce_wchar) *k)
+        {
+            followComputerKeys();
+            return true;
+        }
+    return false;
+}
+
+bool StandaloneStrip::keyStateChanged (bool, juce::Component*) { return followComputerKeys(); }
+
+void StandaloneStrip::timerCallback()
+{
+    for (auto held : heldByKey)
+        if (held >= 0)
+        {
+            followComputerKeys();
+            return;
+        }
+}
+
+void StandaloneStrip::resized()
+{
+    soundButton->setBounds (16, 22, 136, 28);
+    instrumentBox.setBounds (168, 22, 212, 28);
+    volumeSlider.setBounds (396, 22, 170, 28);
+    tempoSlider.setBounds (582, 22, 220, 28);
+    octaveDown.setBounds (818, 22, 44, 28);
+    octaveUp.setBounds (940, 22, 44, 28);
+    keyboard.setBounds (16, 76, 968, 76);
+    keyboard.setKeyWidth (968.0f / 36.0f); // the 36 white keys from C2 to C7
+}
+
+void StandaloneStrip::paint (juce::Graphics& g)
+{
+    g.fillAll (background);
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff19171c), 0.0f, 0.0f, background, 0.0f, (float) height, false));
+    g.fillRect (getLocalBounds());
+    g.setColour (col::border);
+    g.fillRect (0, 0, getWidth(), 1);
+
+    g.setColour (col::dim);
+    g.setFont (font (10.5f, true));
+    g.drawText ("STRUMENTO", 168, 6, 212, 14, juce::Justification::centredLeft, false);
+    g.drawText ("VOLUME", 396, 6, 170, 14, juce::Justification::centredLeft, false);
+    g.drawText ("TEMPO", 582, 6, 220, 14, juce::Justification::centredLeft, false);
+    g.drawText ("OTTAVA", 818, 6, 166, 14, juce::Justification::centredLeft, false);
+
+    // The notes of the computer keyboard, from its A key to its ; key.
+    g.setColour (col::text);
+    g.setFont (font (13.0f, true));
+    g.drawText (noteName (computerKeyboardBase()) + utf8 ("\xe2\x80\x93") + noteName (computerKeyboardBase() + 16), 862, 22, 78, 28,
+                juce::Justification::centred, false);
+
+    g.setFont (font (12.0f, false));
+    g.setColour (col::dim);
+    g.drawText (utf8 ("Tastiera del computer: A W S E D F T G Y H U J K O L P ; (A = ") + noteName (computerKeyboardBase())
+                    + utf8 (") \xc2\xb7 Z e X cambiano ottava"),
+                16, 56, 560, 16, juce::Justification::centredLeft, false);
+    if (statusLine.isNotEmpty())
+    {
+        g.setColour (col::gold);
+        g.setFont (font (12.0f, true));
+        g.drawText (statusLine, 560, 56, 424, 16, juce::Justification::centredRight, true);
+    }
+}
+} // namespace wexoapp

@@ -1,0 +1,111 @@
+#pragma once
+
+// The strip below the editor in the Standalone app: the built-in sound (on or off, its
+// instrument and volume), the tempo the arpeggio runs at, an on-screen keyboard, and the
+// computer keyboard played as DAWs do (A W S E D F T G Y H U J K O L P ; from C, Z and X
+// shift an octave). Its settings are kept with the app's other settings.
+
+#include "LookAndFeel.h"
+#include "StandaloneAudio.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <array>
+
+namespace wexoapp
+{
+// The instruments offered: General MIDI programs (from 0) that suit an arpeggio.
+struct Instrument
+{
+    int program;
+    const char* name; // UTF-8
+};
+const std::array<Instrument, 16>& instruments();
+
+// The on-screen keyboard in the product's colours: held keys lit in translucent gold, the
+// notes the arpeggio sounds in full gold.
+class StripKeyboard final : public juce::MidiKeyboardComponent
+{
+public:
+    StripKeyboard (juce::MidiKeyboardState& keys, const StandaloneAudio& audio);
+    ~StripKeyboard() override;
+
+    static const juce::Colour whiteKey, blackKey, heldOverlay, playedKey;
+
+private:
+    void drawWhiteNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour lineColour,
+                        juce::Colour textColour) override;
+    void drawBlackNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour noteFillColour) override;
+    void followPlayedNotes();
+
+    // Its base class is a timer already, for its own keys.
+    struct Poll final : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override { tick(); }
+    };
+
+    const StandaloneAudio& audio;
+    std::array<bool, 128> shownPlaying {};
+    Poll poll;
+};
+
+class StandaloneStrip final : public juce::Component, public juce::KeyListener, private juce::MidiKeyboardState::Listener, private juce::Timer
+{
+public:
+    static constexpr int height = 160;
+    static constexpr int lowestKey = 36, highestKey = 96; // C2 to C7 on screen
+    static constexpr int octaveRange = 4; // the computer keyboard shifts up to four octaves each way
+
+    // Reads its settings from `settings` (may be null) and hands them to the audio.
+    StandaloneStrip (StandaloneAudio& audio, juce::PropertySet* settings);
+    ~StandaloneStrip() override;
+
+    // The one line that tells what cannot be heard (no audio output, no SoundFont); empty: all well.
+    void setStatus (const juce::String& line);
+    juce::String status() const { return statusLine; }
+
+    // MIDI from the app's MIDI inputs (their thread): notes light the keys they play.
+    void playFromDevice (const juce::MidiMessage& message);
+
+    // The computer keyboard, wherever the focus is in the window (a listener of the window),
+    // but for a text field that has it.
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+    using juce::Component::keyPressed;
+    using juce::Component::keyStateChanged;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // The lowest note the computer keyboard plays (its A key).
+    int computerKeyboardBase() const { return 60 + 12 * octaveShift; }
+    void shiftOctave (int by);
+
+    juce::MidiKeyboardState keyboardState;
+
+private:
+    class Toggle;
+
+    void handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity) override;
+    void timerCallback() override;
+    bool followComputerKeys();
+    void store (const char* key, const juce::var& value);
+
+    StandaloneAudio& audio;
+    juce::PropertySet* settings;
+    wexo3::LookAndFeel lnf;
+
+    std::unique_ptr<Toggle> soundButton;
+    juce::ComboBox instrumentBox;
+    juce::Slider volumeSlider, tempoSlider;
+    juce::TextButton octaveDown { juce::String::fromUTF8 ("Z \xe2\x88\x92") }, octaveUp { "X +" };
+    StripKeyboard keyboard;
+
+    int octaveShift = 0;
+    std::array<int, 17> heldByKey {};
+    std::array<double, 17> upSince {}; // when a held key was last seen up, or 0
+    juce::String statusLine;
+};
+} // namespace wexoapp

@@ -1,0 +1,452 @@
+// Plays the built Standalone app as a user does, and listens to it: a JACK client of ours
+// ("wexo-ear") records the app's audio output on a JACK server of the test's own, while
+// xdotool types on the computer keyboard and clicks the on-screen keyboard and the strip's
+// controls, and ImageMagick's import photographs the window.
+//
+// Usage: standalone_play jack WINDOW       the app on JACK: chords heard on the grid
+//        standalone_play nodevice WINDOW   the app with no audio device
+// Prints one line per check; exit status 1 on a failure.
+
+#include "../jack/JackSupport.h"
+#include "Onsets.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Where the strip puts things (source/StandaloneStrip.cpp), below the 1000 x 592 editor.
+constexpr int editorHeight = 592, stripHeight = 160;
+constexpr int keyboardX = 16, keyboardY = 76, keyboardWidth = 968, keyboardHeight = 76, lowestKey = 36, whiteKeys = 36;
+struct Point
+{
+    int x, y;
+};
+constexpr Point soundButton { 84, 36 }, tempoBox { 764, 36 }, statusArea { 600, 64 };
+constexpr Point rateSixteenth { 216, 162 }; // in the editor
+
+constexpr double rate = 48000.0;
+constexpr int64_t tolerance = 96; // 2 ms at 48 kHz
+
+int failures = 0;
+void check (bool ok, const std::string& what)
+{
+    std::printf ("%s %s\n", ok ? "ok    " : "FAILED", what.c_str());
+    std::fflush (stdout);
+    failures += ok ? 0 : 1;
+}
+
+// ---- The ear: both channels recorded from activation on, into memory reserved up front ----
+struct Ear
+{
+    jack_client_t* client = nullptr;
+    jack_port_t* in[2] {};
+    std::vector<float> samples[2];
+    std::atomic<int64_t> frames { 0 };
+} ear;
+
+int record (jack_nframes_t n, void*)
+{
+    const auto at = ear.frames.load();
+    const auto room = (int64_t) ear.samples[0].size() - at;
+    const auto count = std::min<int64_t> (room, n);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto* x = static_cast<const float*> (jack_port_get_buffer (ear.in[ch], n));
+        std::copy (x, x + count, ear.samples[ch].begin() + at);
+    }
+    ear.frames = at + count;
+    return 0;
+}
+
+int64_t now() { return ear.frames.load(); }
+
+bool waitFrames (int64_t from, double seconds)
+{
+    const auto until = from + (int64_t) (seconds * rate);
+    return wexojack::waitFor ([&] { return now() >= until; }, seconds * 4 + 10);
+}
+
+bool silent (int64_t from, int64_t to)
+{
+    for (int ch = 0; ch < 2; ++ch)
+        for (auto i = from; i < to; ++i)
+            if (ear.samples[ch][(size_t) i] != 0.0f)
+                return false;
+    return true;
+}
+
+// Waits until the last `seconds` recorded are digital silence: every voice has died away.
+bool waitForSilence (double seconds, double timeout)
+{
+    const auto span = (int64_t) (seconds * rate);
+    return wexojack::waitFor ([&] { const auto end = now(); return end > span && silent (end - span, end); }, timeout);
+}
+
+// ---- The window: xdotool and import ----
+std::string window;
+Point content {};
+
+bool run (const std::string& command)
+{
+    const auto status = std::system ((command + " > /dev/null 2>&1").c_str());
+    if (status != 0)
+        std::printf ("       (%s: status %d)\n", command.c_str(), status);
+    return status == 0;
+}
+
+std::string output (const std::string& command)
+{
+    std::string text;
+    if (auto* p = popen (command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread (buffer, 1, sizeof (buffer), p)) > 0)
+            text.append (buffer, n);
+        pclose (p);
+    }
+    return text;
+}
+
+bool findContent()
+{
+    const auto shell = output ("xdotool getwindowgeometry --shell " + window);
+    auto value = [&] (const char* key) {
+        const auto at = shell.find (std::string (key) + "=");
+        return at == std::string::npos ? -1 : std::atoi (shell.c_str() + at + std::string (key).size() + 1);
+    };
+    const int x = value ("X"), y = value ("Y"), w = value ("WIDTH"), h = value ("HEIGHT");
+    // The editor and the strip fill the window below its title bar, inside a thin border.
+    const int border = (w - 1000) / 2;
+    content = { x + border, y + h - border - (editorHeight + stripHeight) };
+    return x >= 0 && border >= 0 && h >= editorHeight + stripHeight;
+}
+
+Point inStrip (Point p) { return { content.x + p.x, content.y + editorHeight + p.y }; }
+
+Point whiteKeyCentre (int whiteIndex)
+{
+    const auto w = (double) keyboardWidth / whiteKeys;
+    return inStrip ({ keyboardX + (int) ((whiteIndex + 0.5) * w), keyboardY + keyboardHeight - 20 });
+}
+
+bool findWindowOrigin();
+
+// Where the window is now (a window manager, or the app, may move it).
+bool locate() { return findContent() && findWindowOrigin(); }
+
+bool click (Point p) { return run ("xdotool mousemove " + std::to_string (p.x) + " " + std::to_string (p.y) + " click 1"); }
+bool focus() { return run ("xdotool windowfocus --sync " + window); }
+bool keys (const char* action, const std::string& which) { return run (std::string ("xdotool ") + action + " " + which); }
+
+// The window photographed: 8-bit RGB, read from a binary PPM.
+struct Photo
+{
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool ok() const { return width > 0; }
+    // The window's top left lies at `content` minus the title bar: photos are in window pixels.
+    const unsigned char* at (Point screen, Point origin) const
+    {
+        const int x = screen.x - origin.x, y = screen.y - origin.y;
+        if (x < 0 || y < 0 || x >= width || y >= height)
+            return nullptr;
+        return &rgb[((size_t) y * (size_t) width + (size_t) x) * 3];
+    }
+};
+
+Point windowOrigin;
+
+Photo photograph()
+{
+    Photo p;
+    const auto ppm = output ("import -window " + window + " -depth 8 ppm:- 2>/dev/null");
+    int w = 0, h = 0, maxval = 0, used = 0;
+    if (std::sscanf (ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &used) != 3 || maxval != 255)
+        return p;
+    const auto start = (size_t) used + 1;
+    if (ppm.size() < start + (size_t) w * (size_t) h * 3)
+        return p;
+    p.width = w;
+    p.height = h;
+    p.rgb.assign (ppm.begin() + (long) start, ppm.begin() + (long) (start + (size_t) w * (size_t) h * 3));
+    return p;
+}
+
+bool near (const unsigned char* px, int r, int g, int b, int within = 14)
+{
+    return px != nullptr && std::abs (px[0] - r) <= within && std::abs (px[1] - g) <= within && std::abs (px[2] - b) <= within;
+}
+
+// The colours of the on-screen keyboard (source/StandaloneStrip.cpp): a key the arpeggio
+// plays in full gold, a held key in translucent gold over the white key.
+bool played (const unsigned char* px) { return near (px, 0xe6, 0xb4, 0x50); }
+bool held (const unsigned char* px) { return near (px, 231, 204, 151); }
+
+// ---- Listening ----
+
+// Whether the onsets fall one on every step, each within 2 ms; the grid is placed where most
+// of them put it (the median of their offsets from it), since the first note is no more exact
+// than the others.
+bool onTheGrid (const std::vector<int64_t>& heard, int64_t step, int64_t& worst, std::string& list)
+{
+    std::vector<int64_t> phase;
+    for (size_t i = 0; i < heard.size(); ++i)
+        phase.push_back (heard[i] - heard[0] - (int64_t) i * step);
+    std::sort (phase.begin(), phase.end());
+    const auto origin = heard[0] + phase[phase.size() / 2];
+    bool ok = true;
+    for (size_t i = 0; i < heard.size(); ++i)
+    {
+        const auto error = heard[i] - origin - (int64_t) i * step;
+        worst = std::max (worst, std::abs (error));
+        ok = ok && std::abs (error) <= tolerance;
+        list += " " + std::to_string (heard[i] - heard[0]);
+    }
+    return ok;
+}
+
+// The C major triad on the computer keyboard (A = C4, D = E4, G = G4), held for `seconds`:
+// silence before the first key, an onset on every step of the grid from the first key on,
+// and silence once the last note's release has died away.
+void chordOnComputerKeyboard (double bpm, double seconds, const std::string& what, bool afterAClickInTheEditor)
+{
+    locate();
+    const auto step = (int64_t) std::llround (rate * 60.0 / bpm / 4.0); // 1/16
+    focus();
+    // The keys play wherever the focus is: after a click on one of the editor's controls too
+    // (the rate's 1/16, already lit).
+    if (afterAClickInTheEditor)
+        click ({ content.x + rateSixteenth.x, content.y + rateSixteenth.y });
+    const auto start = now();
+    waitFrames (start, 0.2);
+    const auto press = now();
+    keys ("keydown", "a d g");
+    waitFrames (press, seconds);
+    const auto release = now();
+    keys ("keyup", "a d g");
+    const bool died = waitForSilence (0.3, 10);
+    const auto end = now();
+
+    wexosupport::Recording r;
+    r.channels = { ear.samples[0].data() + start, ear.samples[1].data() + start };
+    r.length = end - start;
+    r.sampleRate = rate;
+    std::vector<int64_t> heard;
+    for (const auto o : wexosupport::onsets (r))
+        heard.push_back (start + wexosupport::attackStart (r, o));
+
+    check (silent (start, press), what + ": silence before the first key");
+    const bool any = ! heard.empty();
+    check (any && heard[0] >= press && heard[0] - press < (int64_t) (0.25 * rate),
+           what + ": the first note within 250 ms of the first key (" + (any ? std::to_string (heard[0] - press) : std::string ("none"))
+               + " samples)");
+    std::string list;
+    int64_t worst = 0;
+    const bool onGrid = any && onTheGrid (heard, step, worst, list);
+    const auto expected = (size_t) ((release - heard.front()) / step); // steps while the keys were held, at least
+    check (onGrid && heard.size() >= expected && expected >= 4,
+           what + ": an onset every " + std::to_string (step) + " samples from the first key on, within 2 ms (worst " + std::to_string (worst)
+               + ", " + std::to_string (heard.size()) + " onsets, at least " + std::to_string (expected) + " wanted):" + list);
+    check (died && (heard.empty() || heard.back() < release + (int64_t) (0.25 * rate)),
+           what + ": nothing after the keys are let go but the last notes' release, then silence");
+}
+
+// One key of the on-screen keyboard held with the mouse: the arpeggio repeats it on the grid.
+void noteWithMouse()
+{
+    locate();
+    const auto step = (int64_t) 6000;
+    const auto start = now();
+    waitFrames (start, 0.2);
+    const auto c4 = whiteKeyCentre ((60 - lowestKey) / 12 * 7);
+    run ("xdotool mousemove " + std::to_string (c4.x) + " " + std::to_string (c4.y));
+    const auto press = now();
+    run ("xdotool mousedown 1");
+    waitFrames (press, 1.2);
+    const auto release = now();
+    run ("xdotool mouseup 1");
+    const bool died = waitForSilence (0.3, 10);
+    const auto end = now();
+
+    wexosupport::Recording r;
+    r.channels = { ear.samples[0].data() + start, ear.samples[1].data() + start };
+    r.length = end - start;
+    std::vector<int64_t> heard;
+    for (const auto o : wexosupport::onsets (r))
+        heard.push_back (start + wexosupport::attackStart (r, o));
+    std::string list;
+    int64_t worst = 0;
+    const bool onGrid = ! heard.empty() && heard[0] >= press && onTheGrid (heard, step, worst, list);
+    check (silent (start, press) && onGrid && heard.size() >= (size_t) ((release - heard.front()) / step) && heard.size() >= 4 && died,
+           "C4 held with the mouse on the on-screen keyboard: silence before, an onset every 6000 samples within 2 ms (worst "
+               + std::to_string (worst) + "), silence after:" + list);
+}
+
+// While a text field has the focus, the keys go to it and play nothing.
+void keysInATextField()
+{
+    locate();
+    click (inStrip (tempoBox));
+    const auto start = now();
+    keys ("keydown", "a d g");
+    waitFrames (start, 0.5);
+    keys ("keyup", "a d g");
+    const auto end = now();
+    keys ("key", "Escape");
+    waitFrames (end, 0.3);
+    check (silent (start, now()), "keys typed into the tempo's text field play nothing");
+}
+
+void setTempo (int bpm)
+{
+    locate();
+    click (inStrip (tempoBox));
+    keys ("key", "ctrl+a");
+    keys ("type", std::to_string (bpm));
+    keys ("key", "Return");
+}
+
+// The built-in sound off: nothing is heard, while the arpeggio still plays (its notes light
+// the on-screen keyboard in full gold, beside the held keys in translucent gold).
+void soundOff()
+{
+    locate();
+    click (inStrip (soundButton));
+    focus();
+    const auto start = now();
+    keys ("keydown", "a d g");
+    bool sawPlayed = false, sawHeld = false;
+    wexojack::waitFor (
+        [&] {
+            const auto photo = photograph();
+            for (int white : { 14, 16, 18 }) // C4, E4, G4
+            {
+                const auto* px = photo.at (whiteKeyCentre (white), windowOrigin);
+                sawPlayed = sawPlayed || played (px);
+                sawHeld = sawHeld || held (px);
+            }
+            return sawPlayed && sawHeld;
+        },
+        5);
+    waitFrames (start, 1.0);
+    keys ("keyup", "a d g");
+    const auto end = now();
+    waitFrames (end, 0.5);
+    check (silent (start, now()), "the built-in sound off: silence while the chord is held");
+    check (sawPlayed && sawHeld, std::string ("the built-in sound off: the arpeggio still plays, its notes lit ") + (sawPlayed ? "" : "(none seen) ")
+                                     + "beside the held keys" + (sawHeld ? "" : " (none seen)"));
+}
+
+// No audio device: the strip says so in gold, and the arpeggio still plays for the MIDI output.
+void withoutDevice()
+{
+    locate();
+    focus();
+    // Polled: the window may be shown before it is painted.
+    bool status = false;
+    wexojack::waitFor (
+        [&] {
+            const auto photo = photograph();
+            for (int dx = -40; dx <= 380 && ! status; ++dx)
+                for (int dy = -7; dy <= 7 && ! status; ++dy)
+                    status = near (photo.at (inStrip ({ statusArea.x + dx, statusArea.y + dy }), windowOrigin), 0xe6, 0xb4, 0x50, 40);
+            return status;
+        },
+        5);
+    check (status, "no audio device: the strip's status line says so");
+    keys ("keydown", "a");
+    bool sawPlayed = false;
+    wexojack::waitFor (
+        [&] {
+            sawPlayed = played (photograph().at (whiteKeyCentre (14), windowOrigin));
+            return sawPlayed;
+        },
+        5);
+    keys ("keyup", "a");
+    check (sawPlayed, "no audio device: the arpeggio still plays (C4 lit in full gold)");
+
+    // X shifts the computer keyboard up an octave: A plays C5; Z brings it back.
+    keys ("key", "x");
+    keys ("keydown", "a");
+    bool c5 = false;
+    wexojack::waitFor (
+        [&] {
+            c5 = played (photograph().at (whiteKeyCentre (21), windowOrigin));
+            return c5;
+        },
+        5);
+    keys ("keyup", "a");
+    keys ("key", "z");
+    check (c5, "X shifts the computer keyboard an octave up (A plays C5)");
+}
+
+bool findWindowOrigin()
+{
+    const auto shell = output ("xwininfo -id " + window);
+    const auto ax = shell.find ("Absolute upper-left X:"), ay = shell.find ("Absolute upper-left Y:");
+    if (ax == std::string::npos || ay == std::string::npos)
+        return false;
+    windowOrigin = { std::atoi (shell.c_str() + ax + 22), std::atoi (shell.c_str() + ay + 22) };
+    return true;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: standalone_play jack|nodevice WINDOW\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    window = argv[2];
+    if (! locate())
+    {
+        check (false, "the window's geometry");
+        return 1;
+    }
+
+    if (mode == "nodevice")
+    {
+        withoutDevice();
+        return failures == 0 ? 0 : 1;
+    }
+
+    for (auto& s : ear.samples)
+        s.assign ((size_t) (120 * rate), 0.0f);
+    ear.client = wexojack::openClient ("wexo-ear");
+    if (ear.client == nullptr)
+    {
+        check (false, "no JACK server");
+        return 1;
+    }
+    ear.in[0] = jack_port_register (ear.client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    ear.in[1] = jack_port_register (ear.client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback (ear.client, record, nullptr);
+    jack_activate (ear.client);
+    // JUCE names the app's JACK client after the product, its outputs out_1 and out_2.
+    const bool found = wexojack::waitFor ([] { return jack_port_by_name (ear.client, "Wexo-Halcyra:out_2") != nullptr; }, 20);
+    check (found, "the app plays into JACK as Wexo-Halcyra");
+    if (found && jack_connect (ear.client, "Wexo-Halcyra:out_1", "wexo-ear:in_1") == 0
+        && jack_connect (ear.client, "Wexo-Halcyra:out_2", "wexo-ear:in_2") == 0)
+    {
+        check (jack_get_sample_rate (ear.client) == (jack_nframes_t) rate, "the server runs at 48 kHz");
+        chordOnComputerKeyboard (120.0, 1.6, "C E G on the computer keyboard at 120 BPM", false);
+        noteWithMouse();
+        keysInATextField();
+        setTempo (90);
+        chordOnComputerKeyboard (90.0, 1.6, "C E G on the computer keyboard at 90 BPM, after a click in the editor", true);
+        soundOff();
+    }
+    jack_client_close (ear.client);
+    return failures == 0 && found ? 0 : 1;
+}
