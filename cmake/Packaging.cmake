@@ -59,20 +59,26 @@ else()
     set(WEXO_JUCE_LICENCE GPL-3)
 endif()
 configure_file("${WEXO_PACKAGING}/copyright.in" "${WEXO_PACKAGE_FILES}/copyright" @ONLY)
+set(WEXO_MAN_PAGES "")
+foreach(page ${WEXO_PACKAGE_NAME} halcyra-host)
+    configure_file("${WEXO_PACKAGING}/${page}.1.in" "${WEXO_PACKAGE_FILES}/${page}.1" @ONLY)
+    list(APPEND WEXO_MAN_PAGES "${WEXO_PACKAGE_FILES}/${page}.1.gz")
+endforeach()
 if(WEXO_CONVERT)
     add_custom_command(
-        OUTPUT ${WEXO_ICON_OUTPUTS} "${WEXO_PACKAGE_FILES}/changelog.gz"
+        OUTPUT ${WEXO_ICON_OUTPUTS} "${WEXO_PACKAGE_FILES}/changelog.gz" ${WEXO_MAN_PAGES}
         COMMAND ${CMAKE_COMMAND} -E make_directory "${WEXO_ICONS}"
         COMMAND "${WEXO_CONVERT}" -size 256x256 xc:none -fill "#1c1a1d" -stroke "#e6b450" -strokewidth 6
             -draw "roundrectangle 10,10 245,245 44,44"
             "(" "${PROJECT_SOURCE_DIR}/resources/studio_logo.png" -crop 240x145+0+0 +repage -trim +repage -resize 176x176 ")"
             -gravity center -composite ${WEXO_PNG_CLEAN} "${WEXO_ICONS}/master.png"
         ${WEXO_ICON_COMMANDS}
-        COMMAND gzip -9nfk "${WEXO_PACKAGE_FILES}/changelog"
+        COMMAND gzip -9nfk "${WEXO_PACKAGE_FILES}/changelog" "${WEXO_PACKAGE_FILES}/${WEXO_PACKAGE_NAME}.1" "${WEXO_PACKAGE_FILES}/halcyra-host.1"
         DEPENDS "${PROJECT_SOURCE_DIR}/resources/studio_logo.png" "${WEXO_PACKAGE_FILES}/changelog"
-        COMMENT "Drawing the icons from the logo"
+            "${WEXO_PACKAGE_FILES}/${WEXO_PACKAGE_NAME}.1" "${WEXO_PACKAGE_FILES}/halcyra-host.1"
+        COMMENT "Drawing the icons from the logo; the changelog and manual pages compressed"
         VERBATIM)
-    add_custom_target(wexo_package_files ALL DEPENDS ${WEXO_ICON_OUTPUTS} "${WEXO_PACKAGE_FILES}/changelog.gz")
+    add_custom_target(wexo_package_files ALL DEPENDS ${WEXO_ICON_OUTPUTS} "${WEXO_PACKAGE_FILES}/changelog.gz" ${WEXO_MAN_PAGES})
 else()
     message(STATUS "ImageMagick's convert is missing: no packages from this build (scripts/setup.sh installs it)")
 endif()
@@ -86,6 +92,7 @@ install(DIRECTORY "${WEXO_ARTEFACTS}/LV2/Wexo-Halcyra.lv2" DESTINATION lib/lv2 C
 install(PROGRAMS "${WEXO_STANDALONE}" DESTINATION bin RENAME ${WEXO_PACKAGE_NAME} COMPONENT system)
 install(PROGRAMS "$<TARGET_FILE:halcyra-host>" DESTINATION bin COMPONENT system)
 install(FILES "${WEXO_PACKAGING}/${WEXO_PACKAGE_NAME}.desktop" DESTINATION share/applications COMPONENT system)
+install(FILES ${WEXO_MAN_PAGES} DESTINATION share/man/man1 COMPONENT system)
 install(DIRECTORY "${WEXO_ICONS}/" DESTINATION share/icons/hicolor COMPONENT system PATTERN master.png EXCLUDE)
 set(WEXO_DOC_DIR "share/doc/${WEXO_PACKAGE_NAME}")
 install(FILES "${WEXO_DOCS}/guide.md" "${PROJECT_SOURCE_DIR}/CHANGELOG.md" "${WEXO_PACKAGE_FILES}/copyright"
@@ -152,8 +159,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fluid-soundfont-gm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Wexo-Halcyra turns the chords it is played into arpeggios in time with the
+# CPack puts the summary above as the first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Wexo-Halcyra turns the chords it is played into arpeggios in time with the
 host: up, down, up and down, as played or at random, over one to four
 octaves, at rates from whole notes to thirty-second triplets, with gate,
 swing and hold. Its key function makes each single note into the chord of its
@@ -170,5 +177,6 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # Per generator: the component it holds, and the time in every member.
 configure_file("${PROJECT_SOURCE_DIR}/cmake/CPackProject.cmake.in" "${CMAKE_BINARY_DIR}/CPackProject.cmake" @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_BINARY_DIR}/CPackProject.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${PROJECT_SOURCE_DIR}/cmake/ReproduciblePackages.cmake")
 
 include(CPack)
