@@ -113,4 +113,6 @@ echo "  LV2         $lv2/Wexo-Halcyra.lv2"
 echo "  Standalone  $prefix/bin/$name (and in your applications menu)"
 echo "  Tool        $prefix/bin/halcyra-host"
 echo "In your DAW, rescan plug-ins and put Wexo-Halcyra on a MIDI track before a synth."
-echo "To remove it: $0 --uninstall${system:+$([ "$system" = 1 ] && echo ' --system')}"
+again=(--uninstall)
+[ "$system" = 1 ] && again+=(--system)
+echo "To remove it: $0 ${again[*]}"
