@@ -6,8 +6,6 @@
 # The two lay the same files out differently, so each is an install component of its own:
 # "system" for the .deb, "archive" for the archive.
 
-include(GNUInstallDirs)
-
 set(WEXO_PACKAGE_NAME wexo-halcyra)
 set(WEXO_ARTEFACTS "${CMAKE_BINARY_DIR}/WexoHalcyra_artefacts/$<CONFIG>")
 set(WEXO_STANDALONE "${WEXO_ARTEFACTS}/Standalone/Wexo-Halcyra")
@@ -157,6 +155,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fluid-soundfont-gm)
+# The Standalone opens JACK when it finds it, and uses ALSA otherwise.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # CPack puts the summary above as the first line.
