@@ -12,6 +12,7 @@ packages=(
     ardour jalv jackd2
     lv2-dev sordi lilv-utils
     libfluidsynth-dev fluid-soundfont-gm
+    lintian
 )
 
 missing=()

@@ -95,7 +95,7 @@ TEST_F (Vst3Host, ScanShowsTheIdentityAndTheInstanceItsBuses)
     ASSERT_NE (desc, nullptr);
     EXPECT_EQ (desc->name, "Wexo-Halcyra");
     EXPECT_EQ (desc->manufacturerName, "Wexo");
-    EXPECT_EQ (desc->version, "1.0.0");
+    EXPECT_EQ (desc->version, WEXO_VERSION);
     EXPECT_EQ (desc->pluginFormatName, "VST3");
     EXPECT_TRUE (desc->isInstrument);
     EXPECT_EQ (desc->category, "Instrument|Generator");

@@ -126,7 +126,7 @@ const ParamDef* findParam (const juce::String& idOrName)
 
 const Identity& identity()
 {
-    static const Identity i { "Wexo-Halcyra", "Wexo", "1.0.0", "Instrument|Generator" };
+    static const Identity i { "Wexo-Halcyra", "Wexo", WEXO_VERSION, "Instrument|Generator" };
     return i;
 }
 

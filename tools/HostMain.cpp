@@ -34,6 +34,7 @@ void printUsage (std::ostream& out)
            "      --no-editor           skip opening the editor (it needs a display; use xvfb-run -a)\n"
            "      --seed N              seed of the random parts, default 1\n"
            "  info                    what a host learns about the plug-in when it scans it\n"
+           "  --version               this tool's version, which is the plug-in's it was built with\n"
            "\n"
            "  every command: --plugin PATH|URI   a .vst3 or .lv2 bundle, or an LV2 URI\n"
            "                 (default: " << wexohost::defaultPluginLocation() << ")\n"
@@ -60,6 +61,11 @@ int runCommand (const juce::StringArray& all)
         printUsage (command.isEmpty() ? std::cerr : std::cout);
         return command.isEmpty() ? 2 : 0;
     }
+    if (command == "--version" || command == "version")
+    {
+        std::cout << "halcyra-host " << WEXO_VERSION << "\n";
+        return 0;
+    }
     if (command == "render")
         return wexohost::runRender (args);
     if (command == "validate")
@@ -79,7 +85,7 @@ class HostApplication final : public juce::JUCEApplicationBase
 {
 public:
     const juce::String getApplicationName() override { return "halcyra-host"; }
-    const juce::String getApplicationVersion() override { return "1.0.0"; }
+    const juce::String getApplicationVersion() override { return WEXO_VERSION; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void anotherInstanceStarted (const juce::String&) override {}
     void suspended() override {}

@@ -41,10 +41,18 @@ juce::StringArray pluginUrisInManifest (const juce::File& manifest)
 
 juce::String defaultPluginLocation()
 {
-    const juce::File built (WEXO_DEFAULT_PLUGIN);
-    if (built.isDirectory())
-        return built.getFullPathName();
-    return juce::File ("~/.vst3/Wexo-Halcyra.vst3").getFullPathName();
+    // The build's own bundle beside a built tool, the one beside the tool in the unpacked
+    // archive, then the copies a user or a package installed, in the order hosts look.
+    const auto here = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    const juce::File places[] { here.getChildFile (WEXO_BUILT_PLUGIN),
+                                here.getChildFile ("Wexo-Halcyra.vst3"),
+                                juce::File ("~/.vst3/Wexo-Halcyra.vst3"),
+                                juce::File ("/usr/local/lib/vst3/Wexo-Halcyra.vst3"),
+                                juce::File ("/usr/lib/vst3/Wexo-Halcyra.vst3") };
+    for (const auto& place : places)
+        if (place.isDirectory())
+            return place.getFullPathName();
+    return places[2].getFullPathName();
 }
 
 PluginHost::PluginHost() = default;

@@ -143,9 +143,10 @@ local function check_grid (log, spb, what)
 	check (ok, what .. ": 15 note-ons from beat 4.25, " .. step .. " samples apart, the new chord from beat 6 on -- " .. describe (notes))
 end
 
--- The plug-in binaries this process maps: the copy in this HOME only, nothing installed elsewhere.
+-- The plug-in binaries this process maps: the copy under test only (in this HOME, or the
+-- installed bundle run.sh names in WEXO_BINARY_DIR), nothing installed elsewhere.
 local function check_binaries ()
-	local home, found, inside, f = os.getenv ("HOME"), {}, true, io.open ("/proc/self/maps", "r")
+	local home, found, inside, f = os.getenv ("WEXO_BINARY_DIR") or os.getenv ("HOME"), {}, true, io.open ("/proc/self/maps", "r")
 	if f then
 		local seen = {}
 		for line in f:lines () do
@@ -158,7 +159,7 @@ local function check_binaries ()
 		end
 		f:close ()
 	end
-	check (#found > 0 and inside, "the binary loaded is the one in this HOME: " .. table.concat (found, ", "))
+	check (#found > 0 and inside, "the binary loaded is the one under " .. home .. ": " .. table.concat (found, ", "))
 end
 
 -- ---- the checks ----

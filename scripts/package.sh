@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Release packages, from a clean Release build of this commit, into dist/:
+#   wexo-halcyra_<version>_amd64.deb             (sudo apt install ./dist/wexo-halcyra_<version>_amd64.deb)
+#   Wexo-Halcyra-<version>-linux-x86_64.tar.gz   (unpack, then ./install.sh)
+# The bundles are checked as hosts see them before they are packed, and the .deb with lintian.
+# Two runs of one commit give the same files byte for byte, in whatever folder they run: every
+# time in them is the commit's, and no build folder is compiled in.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${WEXO_PACKAGE_BUILD_DIR:-build-package}"
+dist="dist"
+scripts/setup.sh
+
+if [ -n "$(git status --porcelain --untracked-files=no 2>/dev/null)" ]; then
+    echo "Note: the work tree has uncommitted changes; the packages hold them but carry the last commit's time."
+fi
+export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+export CCACHE_BASEDIR="$PWD"
+
+rm -rf "$build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWEXO_BUILD_TESTS=OFF -DWEXO_BUILD_BENCH=OFF
+cmake --build "$build"
+
+# Checked as hosts see them, on a HOME of its own: JUCE's LV2 host looks in ~/.lv2 first.
+home="$(mktemp -d "${TMPDIR:-/tmp}/wexo-package.XXXXXX")"
+trap 'rm -rf "$home"' EXIT
+artefacts="$build/WexoHalcyra_artefacts/Release"
+for bundle in "$artefacts/VST3/Wexo-Halcyra.vst3" "$artefacts/LV2/Wexo-Halcyra.lv2"; do
+    report=$(HOME="$home" xvfb-run -a -s "-screen 0 1280x800x24" "$build/halcyra-host" validate --plugin "$bundle") \
+        || { echo "$report"; echo "$bundle fails validation: nothing packed"; exit 1; }
+    echo "$bundle: $(tail -n 1 <<<"$report")"
+done
+
+rm -rf "$dist"
+cpack --config "$build/CPackConfig.cmake" -B "$PWD/$dist"
+rm -rf "${dist:?}/_CPack_Packages"
+
+echo
+echo "lintian:"
+lintian --info "$dist"/*.deb || { echo "lintian found errors"; exit 1; }
+echo
+(cd "$dist" && sha256sum -- *)
