@@ -151,7 +151,9 @@ template <int perChannel>
 // A host that reports exact positions lies on the line within arithmetic noise and keeps its own.
 double onTheHostsLine (double ppq, int64_t samples, double beatsPerSample)
 {
-    if (samples <= 0) // also where JUCE's VST3 client reports a time before the song's start
+    // 0 stands for no time in samples; JUCE's VST3 client also reports any time before the
+    // song's start as 0, which no line can be drawn through.
+    if (samples <= 0)
         return ppq;
     const double line = (double) samples * beatsPerSample;
     const double off = std::abs (line - ppq);
