@@ -301,7 +301,8 @@ TEST (Transport, AStartAnywhereIsExactOnAHostThatRoundsItsPositionButCountsItsSa
     // Ardour reports its position rounded to the nearest 1/1920 beat (other hosts floor or
     // ceil), but its time in samples exactly: wherever the transport starts, also between two
     // ticks, every step lies on the first sample not earlier than its beat, from the first one
-    // on. The starts fall everywhere within a tick, the two among them.
+    // on. The starts fall everywhere within a tick; at the first two Ardour was seen to play
+    // every step a sample or two early when it kept the rounded start.
     const std::function<double (double)> roundings[] = {
         [] (double ppq) { return std::round (ppq * 1920.0) / 1920.0; },
         [] (double ppq) { return std::floor (ppq * 1920.0) / 1920.0; },
@@ -364,7 +365,7 @@ TEST (Transport, AHostThatReportsExactPositionsKeepsItsOwnToTheBit)
     for (const int64_t start : { 0, 1, 142336, 100097, 7777777 })
     {
         Harness plain, counting;
-        plain.play ((double) start / (double) beat);
+        plain.play ((double) start * 120.0 / 60.0 / 48000.0); // as playFromSample has it
         counting.playFromSample (start);
         for (auto* h : { &plain, &counting })
             h->run (3 * beat, { noteOn (1000, C4), noteOn (1000, E4), noteOff (40000, C4) });
