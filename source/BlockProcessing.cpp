@@ -17,6 +17,7 @@ namespace
 constexpr double beatEpsilon = 1e-9;
 constexpr double driftTolerance = 0.02; // beats of host drift absorbed without re-placing the grid
 constexpr double hostRounding = 1.0 / 256.0; // beats: a host this close only rounds its position
+constexpr double arithmeticNoise = 1.0e-10;  // beats: what double arithmetic leaves, far below a tick
 constexpr double maxTempo = 1.0e5;      // BPM
 constexpr double maxBeats = 1.0e12;     // far beyond any song, well inside the grid's 64-bit step indices
 
@@ -141,6 +142,22 @@ template <int perChannel>
         return zeroChannelsWide (channels, numChannels, n);
 #endif
     zeroChannels (channels, numChannels, n);
+}
+
+// A host's position is rounded (Ardour's to the nearest 1/1920 beat, up to six samples either
+// way at 120 BPM and 48 kHz); its time in samples and its tempo are exact. While the tempo has
+// stood since beat 0 at sample 0, the rounded position lies within the rounding band of the line
+// through them, and the line gives the exact beat: that is returned, else the position as it is.
+// A host that reports exact positions lies on the line within arithmetic noise and keeps its own.
+double onTheHostsLine (double ppq, int64_t samples, double beatsPerSample)
+{
+    // 0 stands for no time in samples; JUCE's VST3 client also reports any time before the
+    // song's start as 0, which no line can be drawn through.
+    if (samples <= 0)
+        return ppq;
+    const double line = (double) samples * beatsPerSample;
+    const double off = std::abs (line - ppq);
+    return off > arithmeticNoise && off <= hostRounding ? line : ppq;
 }
 
 // Unlike MidiBuffer::isEmpty, seen by the compiler, which makes it one comparison.
@@ -500,11 +517,20 @@ bool WexoArpeggioProcessor::followHost()
         return true;
     if (! engine.hostPlaying || std::abs (d) > driftTolerance)
         engine.resync = true;
-
-    for (auto& s : engine.sounding)
-        s.offBeat += d;
-    engine.beatPos = ppq;
+    placeClock (ppq, position->getTimeInSamples().orFallback (0));
     return true;
+}
+
+// Placed anew, the clock keeps what it is given until the next jump: the host's rounding would
+// stay in it for the whole run, every step early or late by as much. Out of line, as it is
+// seldom needed.
+[[gnu::noinline]] void WexoArpeggioProcessor::placeClock (double ppq, int64_t hostSamples)
+{
+    const double placed = onTheHostsLine (ppq, hostSamples, beatsPerSample());
+    const double shift = placed - engine.beatPos; // off the line: the host's disagreement, to the bit
+    for (auto& s : engine.sounding)
+        s.offBeat += shift;
+    engine.beatPos = placed;
 }
 
 void WexoArpeggioProcessor::handleInput (const juce::MidiMessageMetadata& event, int sample)

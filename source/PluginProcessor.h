@@ -95,6 +95,7 @@ private:
     double earliestOffBeat() const;
     double nextThreshold (double earliestOff) const;
     bool followHost();
+    void placeClock (double ppq, int64_t hostSamples);
     void handleInput (const juce::MidiMessageMetadata& event, int sample);
     void handleLateInput (const juce::MidiMessageMetadata& event);
     double releaseDue (int sample);

@@ -296,6 +296,86 @@ TEST (Transport, AHostRoundingItsPositionLeavesTheGridOnItsLines)
     }
 }
 
+TEST (Transport, AStartAnywhereIsExactOnAHostThatRoundsItsPositionButCountsItsSamples)
+{
+    // Ardour reports its position rounded to the nearest 1/1920 beat (other hosts floor or
+    // ceil), but its time in samples exactly: wherever the transport starts, also between two
+    // ticks, every step lies on the first sample not earlier than its beat, from the first one
+    // on. The starts fall everywhere within a tick; at the first two Ardour was seen to play
+    // every step a sample or two early when it kept the rounded start.
+    const std::function<double (double)> roundings[] = {
+        [] (double ppq) { return std::round (ppq * 1920.0) / 1920.0; },
+        [] (double ppq) { return std::floor (ppq * 1920.0) / 1920.0; },
+        [] (double ppq) { return std::ceil (ppq * 1920.0) / 1920.0; },
+    };
+    struct Setting
+    {
+        int sampleRate, bpm, blockSize;
+    };
+    // 1/16 lines 6000, 7350, 5512.5 and 8000 samples apart.
+    const Setting settings[] = { { 48000, 120, 512 }, { 44100, 90, 64 }, { 44100, 120, 512 }, { 48000, 90, 64 } };
+    std::vector<int64_t> starts { 142336, 142848 };
+    for (int64_t j = 0; j < 24; ++j)
+        starts.push_back (100000 + 97 * j);
+
+    for (const auto& setting : settings)
+        for (size_t r = 0; r < std::size (roundings); ++r)
+            for (const auto start : starts)
+                for (const bool heldThroughTheStart : { false, true })
+                {
+                    SCOPED_TRACE (testing::Message() << setting.sampleRate << " Hz, " << setting.bpm << " BPM, blocks of "
+                                                     << setting.blockSize << ", rounding " << r << ", start at host sample "
+                                                     << start << (heldThroughTheStart ? ", chord held through the start" : ""));
+                    Harness h (setting.sampleRate, setting.blockSize);
+                    h.reportedPpq = roundings[r];
+                    // The host sample of 1/16 line k, rounded up: k * rate * 15 / bpm exactly.
+                    const auto lineAt = [&] (int64_t k) { return (k * setting.sampleRate * 15 + setting.bpm - 1) / setting.bpm; };
+                    const auto chord = [&] (int64_t at) {
+                        return std::vector<Ev> { noteOn (at, C4), noteOn (at, E4), noteOn (at, G4) };
+                    };
+
+                    if (heldThroughTheStart)
+                        h.run (1000, chord (0)); // free running while stopped
+                    const int64_t origin = h.now; // where the host's sample `start` lies
+                    h.playFromSample (start, setting.bpm);
+                    const auto hostNow = [&] { return start + h.now - origin; };
+
+                    // Held through the start, the first line at or after it plays first; struck
+                    // later, 0.6 of a step after a line, the line after it.
+                    int64_t firstLine = (start * setting.bpm + setting.sampleRate * 15 - 1) / (setting.sampleRate * 15);
+                    std::vector<Ev> input;
+                    if (! heldThroughTheStart)
+                    {
+                        h.run (5 * setting.blockSize + 17);
+                        firstLine = hostNow() * setting.bpm / (setting.sampleRate * 15) + 8;
+                        input = chord (lineAt (firstLine - 1) + (lineAt (firstLine) - lineAt (firstLine - 1)) * 6 / 10 - start + origin);
+                    }
+                    const auto out = h.run (lineAt (firstLine + 12) - hostNow() + 1, input);
+
+                    std::vector<int64_t> expected;
+                    for (int64_t k = firstLine; k <= firstLine + 12; ++k)
+                        expected.push_back (lineAt (k) - start + origin);
+                    ASSERT_EQ (samplesOf (ons (out)), expected);
+                }
+}
+
+TEST (Transport, AHostThatReportsExactPositionsKeepsItsOwnToTheBit)
+{
+    // Its time in samples changes nothing: the clock is the same double with or without it.
+    for (const int64_t start : { 0, 1, 142336, 100097, 7777777 })
+    {
+        Harness plain, counting;
+        plain.play ((double) start * 120.0 / 60.0 / 48000.0); // as playFromSample has it
+        counting.playFromSample (start);
+        for (auto* h : { &plain, &counting })
+            h->run (3 * beat, { noteOn (1000, C4), noteOn (1000, E4), noteOff (40000, C4) });
+        EXPECT_EQ (plain.proc.engine.beatPos, counting.proc.engine.beatPos) << start;
+        ASSERT_EQ (plain.proc.engine.sounding.size(), counting.proc.engine.sounding.size()) << start;
+        for (size_t i = 0; i < plain.proc.engine.sounding.size(); ++i)
+            EXPECT_EQ (plain.proc.engine.sounding[i].offBeat, counting.proc.engine.sounding[i].offBeat) << start;
+    }
+}
+
 TEST (Transport, MissingPositionFieldsFallBack)
 {
     Harness h;

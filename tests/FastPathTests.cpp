@@ -104,8 +104,18 @@ private:
             head.info.setBpm (pick<juce::Optional<double>> ({ 120.0, 97.3, 174.0, 60.0, juce::nullopt, 0.5 }));
         if (chance (3))
             head.info.setPpqPosition (juce::nullopt);
+        else if (chance (40))
+        {
+            // A host that rounds its position to 1/1920 beat and tells its time in samples on
+            // the line through beat 0 at sample 0: where the clock is placed, it is moved onto it.
+            const double perBeat = 60.0 * fast.engine.sampleRate / head.info.getBpm().orFallback (120.0);
+            head.info.setPpqPosition (std::round (ppq * 1920.0) / 1920.0);
+            head.info.setTimeInSamples ((int64_t) std::llround (ppq * perBeat));
+        }
         else
             head.info.setPpqPosition (ppq);
+        if (chance (50))
+            head.info.setTimeInSamples (juce::nullopt);
         head.hasPosition = ! chance (3);
         ppq += (double) n * head.info.getBpm().orFallback (120.0) / 60.0 / fast.engine.sampleRate + (chance (10) ? 0.01 : 0.0);
     }

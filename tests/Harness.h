@@ -7,6 +7,7 @@
 #include "PluginProcessor.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 struct Ev
@@ -54,7 +55,16 @@ public:
         head.info.setIsPlaying (true);
         head.info.setBpm (bpm);
         ppqAtZero = startPpq - (double) now * bpm / 60.0 / sampleRate();
+        hostSampleAtZero.reset();
         followTransport = true;
+    }
+
+    // As play, for a host that also tells its time in samples: its transport starts at its
+    // sample `hostSample`, beat 0 lying at its sample 0 (a tempo that has stood from the start).
+    void playFromSample (int64_t hostSample, double bpm = 120.0)
+    {
+        play ((double) hostSample * bpm / 60.0 / sampleRate(), bpm);
+        hostSampleAtZero = hostSample - now;
     }
 
     void stop()
@@ -75,6 +85,8 @@ public:
         {
             const auto ppq = ppqAtZero + (double) now * head.info.getBpm().orFallback (120.0) / 60.0 / sampleRate();
             head.info.setPpqPosition (reportedPpq ? reportedPpq (ppq) : ppq);
+            if (hostSampleAtZero)
+                head.info.setTimeInSamples (*hostSampleAtZero + now);
         }
 
         hostMidi.clear();
@@ -125,6 +137,7 @@ private:
     juce::MidiBuffer hostMidi;
     juce::AudioBuffer<float> audio;
     double ppqAtZero = 0.0;
+    std::optional<int64_t> hostSampleAtZero;
     bool followTransport = false;
 };
 

@@ -72,14 +72,15 @@ local function set_tempo (bpm)
 	Temporal.TempoMap.update (map)
 end
 
--- ---- one run: the transport from 0 to `length`, the source playing `events` ----
+-- ---- one run: the transport from `from` (0 unless given), the source playing `events`, until
+-- `done` says so (called with the transport sample); `roll` starts it, if given ----
 local function shmem (p) return p:to_insert ():plugin (0):to_luaproc ():shmem ():to_int (0):array () end
 
-local function play (events, length)
+local function run (events, from, done, roll)
 	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 	wait_until (function () return not Session:transport_rolling () end, 10)
-	Session:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
-	wait_until (function () return Session:transport_sample () == 0 end, 10)
+	Session:request_locate (from, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+	wait_until (function () return Session:transport_sample () == from end, 10)
 
 	local s = shmem (source)
 	s[1] = 0
@@ -89,17 +90,23 @@ local function play (events, length)
 	s[1] = #events
 	shmem (logger)[1] = 0
 
-	Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
-	local done = wait_until (function () return Session:transport_sample () >= length end, 60)
+	if roll then roll () else Session:request_roll (ARDOUR.TransportRequestSource.TRS_UI) end
+	local finished = wait_until (function () return done (Session:transport_sample ()) end, 60)
 	Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 	wait_until (function () return not Session:transport_rolling () end, 10)
-	assert (done, "the transport did not reach the end of the run")
+	assert (finished, "the transport did not reach the end of the run")
 
+	-- Velocity tells the plug-in's note-offs (0) from those Ardour itself sends into it for the
+	-- keys still down when the transport stops or relocates (64), which it passes on.
 	local log, out = shmem (logger), {}
 	for i = 0, log[1] - 1 do
-		out[#out + 1] = { at = log[2 + 3 * i], status = log[3 + 3 * i], note = log[4 + 3 * i] }
+		out[#out + 1] = { at = log[2 + 4 * i], status = log[3 + 4 * i], note = log[4 + 4 * i], velocity = log[5 + 4 * i] }
 	end
 	return out
+end
+
+local function play (events, length, from)
+	return run (events, from or 0, function (at) return at >= length end)
 end
 
 local function chord (at, notes, on)
@@ -143,6 +150,62 @@ local function check_grid (log, spb, what)
 	check (ok, what .. ": 15 note-ons from beat 4.25, " .. step .. " samples apart, the new chord from beat 6 on -- " .. describe (notes))
 end
 
+local function offs (log, velocity)
+	local r = {}
+	for _, e in ipairs (log) do if (e.status & 0xf0) == 0x80 and e.velocity == velocity then r[#r + 1] = e end end
+	return r
+end
+
+-- The transport stopped and started again between two of Ardour's 1/1920-beat ticks, a chord
+-- struck on beat 10 and held for two beats: every step on its sample, none early by the
+-- rounding of the start.
+local function check_start_between_ticks (from)
+	local strike = 10 * beat
+	local notes = ons (play (join (chord (strike, cMajor, true), chord (strike + 2 * beat, cMajor, false)), strike + 2 * beat + 2048, from))
+	local ok = #notes == 8
+	for i, e in ipairs (notes) do ok = ok and e.at == strike + (i - 1) * beat / 4 end
+	check (ok, "started at sample " .. from .. ", " .. from * 1920 / beat .. " ticks: 8 note-ons from beat 10, "
+		.. beat / 4 .. " samples apart -- " .. describe (notes))
+end
+
+-- The session's loop range, two bars from bar 2, played `passes` times and stopped a beat into
+-- the next, with a chord struck at its start and held: at each pass the first note-on on the
+-- loop's start, all on the grid, and every note ended by the plug-in itself, whatever Ardour
+-- sends at the loop's end and at the stop.
+local function check_loop (first, last, passes)
+	local wraps, previous = 0, first
+	local log = run (chord (first, cMajor, true), first, function (at)
+		if at < previous then wraps = wraps + 1 end
+		previous = at
+		return wraps >= passes and at >= first + beat -- a beat into the pass after the last
+	end, function () Session:request_play_loop (true, true) end)
+
+	-- Passes part where the transport sample falls back.
+	local pass, at, perPass, sounding, ok = 1, first, {}, {}, true
+	for _, e in ipairs (log) do
+		if e.at < at then pass = pass + 1 end
+		at = e.at
+		if (e.status & 0xf0) == 0x90 then
+			perPass[pass] = perPass[pass] or {}
+			table.insert (perPass[pass], e)
+			sounding[e.note] = true
+		elseif e.velocity == 0 then
+			sounding[e.note] = nil
+		end
+	end
+	local steps = (last - first) * 4 // beat
+	for p = 1, passes do
+		local notes = perPass[p] or {}
+		local good = #notes == steps
+		for i, e in ipairs (notes) do good = good and e.at == first + (i - 1) * beat / 4 end
+		check (good, "loop pass " .. p .. ": " .. steps .. " note-ons from the loop's start at " .. first .. ", "
+			.. beat / 4 .. " samples apart -- " .. describe (notes))
+	end
+	for note in pairs (sounding) do ok = false end
+	check (ok and pass > passes, "every note-on ended by the plug-in's own note-off (" .. #offs (log, 0) .. "; "
+		.. #offs (log, 64) .. " more from Ardour)")
+end
+
 -- The plug-in binaries this process maps: the copy under test only (in this HOME, or the
 -- installed bundle run.sh names in WEXO_BINARY_DIR), nothing installed elsewhere.
 local function check_binaries ()
@@ -173,6 +236,7 @@ check_grid (first, beat, "120 BPM")
 set_tempo (90)
 check_grid (chord_change_run (32000), 32000, "90 BPM")
 set_tempo (120)
+check_start_between_ticks (142336)
 
 -- Parameters set, then the session saved, closed, loaded and played again.
 local changed = {}
@@ -197,8 +261,21 @@ if format == "vst3" then
 	check (describe (before) ~= describe (first), "the parameters change what plays")
 end
 
+-- Ardour's Lua makes range markers but cannot make one the loop range: the saved session is
+-- told instead, and loaded again.
+local loopFirst, loopLast = 4 * beat, 12 * beat
+Session:locations ():add_range (Temporal.timepos_t (loopFirst), Temporal.timepos_t (loopLast))
 Session:save_state ("", false, false, false, false, false)
 close_session ()
+local file = folder .. "/arp.ardour"
+local f = assert (io.open (file, "r"))
+local xml = f:read ("a")
+f:close ()
+local looped, count = xml:gsub ('flags="IsRangeMarker"', 'flags="IsAutoLoop"')
+assert (count == 1, "the saved session holds " .. count .. " range markers")
+f = assert (io.open (file, "w"))
+f:write (looped)
+f:close ()
 assert (load_session (folder, "arp"), "the saved session does not load")
 find_processors ()
 for _, c in ipairs (changed) do
@@ -207,6 +284,11 @@ for _, c in ipairs (changed) do
 end
 local after = chord_change_run (beat)
 check (#before > 0 and describe (after) == describe (before), "the reloaded session plays the same -- " .. describe (after))
+
+local loop = Session:locations ():auto_loop_location ()
+check (loop ~= nil and loop:start ():samples () == loopFirst and loop:_end ():samples () == loopLast, "the loop range is bar 2 to bar 4")
+check_loop (loopFirst, loopLast, 3)
+Session:request_play_loop (false, false)
 
 close_session ()
 AudioEngine:stop (false)

@@ -4,11 +4,11 @@ ardour {
 	category    = "Utility",
 	license     = "MIT",
 	author      = "Wexo",
-	description = [[Records the note-ons and note-offs that reach it, at their transport samples, into its shared memory; passes everything on.]]
+	description = [[Records the note-ons and note-offs that reach it, at their transport samples, with their velocities, into its shared memory; passes everything on.]]
 }
 
--- Shared memory: [1] the number of events, then three ints per event: transport sample,
--- status, note.
+-- Shared memory: [1] the number of events, then four ints per event: transport sample,
+-- status, note, velocity (a note-on of velocity 0 is logged as a note-off of velocity 0).
 local capacity = 1024
 
 function dsp_ioconfig ()
@@ -16,7 +16,7 @@ function dsp_ioconfig ()
 end
 
 function dsp_init (rate)
-	self:shmem ():allocate (1 + 3 * capacity)
+	self:shmem ():allocate (1 + 4 * capacity)
 	self:shmem ():clear ()
 end
 
@@ -36,9 +36,10 @@ function dsp_runmap (bufs, in_map, out_map, n_samples, offset)
 		local d = e:buffer ():array ()
 		local kind = d[1] & 0xf0
 		if e:size () == 3 and (kind == 0x80 or kind == 0x90) and n < capacity then
-			log[2 + 3 * n] = start + e:time ()
-			log[3 + 3 * n] = (kind == 0x90 and d[3] == 0) and (0x80 | (d[1] & 0x0f)) or d[1]
-			log[4 + 3 * n] = d[2]
+			log[2 + 4 * n] = start + e:time ()
+			log[3 + 4 * n] = (kind == 0x90 and d[3] == 0) and (0x80 | (d[1] & 0x0f)) or d[1]
+			log[4 + 4 * n] = d[2]
+			log[5 + 4 * n] = d[3]
 			n = n + 1
 		end
 	end
