@@ -162,8 +162,8 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # CPack puts the summary above as the first line.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Wexo-Halcyra turns the chords it is played into arpeggios in time with the
 host: up, down, up and down, as played or at random, over one to four
-octaves, at rates from whole notes to thirty-second triplets, with gate,
-swing and hold. Its key function makes each single note into the chord of its
+octaves, at rates from quarter notes to thirty-seconds with triplets, with
+gate, swing and hold. Its key function makes each single note into the chord of its
 degree in a chosen key and scale. It plays MIDI only: put it before a synth.
 .
 This package holds the VST3 and LV2 plug-ins, a standalone application and
