@@ -59,6 +59,86 @@ private:
 };
 }
 
+namespace
+{
+// The open menu's window, found by the look and feel it draws with.
+juce::Component* openMenuWindow (const juce::LookAndFeel& lnf)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing() && &c->getLookAndFeel() == &lnf)
+            return c;
+    return nullptr;
+}
+
+// JUCE's menus ignore a button release that comes within 250 ms of the menu's opening,
+// taking it for the release of the press that opened the menu. The save menu opens on the
+// release of "SALVA", so there is no such press: a quick click on an item was lost, and the
+// menu stayed open with its item lit. This watches the clicks while the menu is open and acts
+// on an item's click that the menu itself let go by.
+class MenuClickCatcher final : public juce::MouseListener
+{
+public:
+    MenuClickCatcher (WexoArpeggioEditor& e, juce::PopupMenu m, juce::String name)
+        : editor (&e), menu (std::move (m)), presetName (std::move (name))
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+    }
+
+    ~MenuClickCatcher() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+
+    void mouseDown (const juce::MouseEvent& e) override { pressedAt = itemAt (e.getScreenPosition()); }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        const auto id = itemAt (e.getScreenPosition());
+        if (id == 0 || id != pressedAt)
+            return;
+
+        // After the menu has seen the release: if it is still open, the click was let go.
+        juce::MessageManager::callAsync ([safe = editor, catcher = juce::WeakReference<MenuClickCatcher> (this), id]
+                                         {
+                                             if (safe == nullptr || catcher == nullptr || openMenuWindow (safe->lnf) == nullptr)
+                                                 return;
+                                             const auto name = catcher->presetName;
+                                             juce::PopupMenu::dismissAllActiveMenus(); // its callback then gets 0
+                                             safe->saveMenuChosen (id, name);
+                                         });
+    }
+
+private:
+    // The ID of the enabled item under a point of the screen, 0 for none. The menu's window
+    // holds one component per item, in the menu's order.
+    int itemAt (juce::Point<int> screen) const
+    {
+        if (editor == nullptr)
+            return 0;
+        auto* window = openMenuWindow (editor->lnf);
+        if (window == nullptr)
+            return 0;
+
+        std::vector<const juce::PopupMenu::Item*> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.push_back (&it.getItem());
+        if (window->getNumChildComponents() != (int) items.size())
+            return 0;
+
+        const auto local = window->getLocalPoint (nullptr, screen);
+        for (int i = 0; i < window->getNumChildComponents(); ++i)
+            if (window->getChildComponent (i)->getBounds().contains (local))
+                return items[(size_t) i]->isEnabled && ! items[(size_t) i]->isSeparator ? items[(size_t) i]->itemID : 0;
+        return 0;
+    }
+
+    juce::Component::SafePointer<WexoArpeggioEditor> editor;
+    const juce::PopupMenu menu;
+    const juce::String presetName;
+    int pressedAt = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MenuClickCatcher)
+};
+} // namespace
+
 void WexoArpeggioEditor::refreshPresetList()
 {
     presetBox.clear (juce::dontSendNotification);
@@ -155,12 +235,14 @@ void WexoArpeggioEditor::savePresetMenu()
     // The name as it is now: the answer may come after the current preset has changed.
     const auto presetName = proc.getCurrentPresetName();
 
-    saveMenu (presetName).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton),
-                                         [safe = juce::Component::SafePointer<WexoArpeggioEditor> (this), presetName] (int result)
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->saveMenuChosen (result, presetName);
-                                         });
+    auto menu = saveMenu (presetName);
+    auto catcher = std::make_shared<MenuClickCatcher> (*this, menu, presetName);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton),
+                        [safe = juce::Component::SafePointer<WexoArpeggioEditor> (this), presetName, catcher] (int result)
+                        {
+                            if (safe != nullptr)
+                                safe->saveMenuChosen (result, presetName);
+                        });
 }
 
 void WexoArpeggioEditor::saveMenuChosen (int result, const juce::String& presetName)

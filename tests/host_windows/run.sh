@@ -134,16 +134,26 @@ if [ "$host" = jalv ]; then
 fi
 
 # ---- SALVA, "Salva con nome…", a typed name and Return ----
-menu_open() { shot && [ "$(pixel 719 52)" = "$menu" ]; }
+# One pixel of the screen, read quickly: the quick click must come within JUCE's 250 ms.
+probe() { import -window root -crop "1x1+$((ex + $1))+$((ey + $2))" +repage png:- 2> /dev/null | convert - -format '%[hex:p{0,0}]' info:; }
+menu_seen() { [ "$(probe 719 52)" = "$menu" ]; }
 prompt_focused() { shot && [ "$(count_near 330 290 340 50 "#$gold")" -ge 600 ]; }
 prompt_closed() { shot && [ "$(count_near 330 290 340 50 "#$gold")" -lt 100 ]; }
+item_lit() { shot && [ "$(count_near 720 50 150 20 "#$gold")" -ge 500 ]; }
+# Quick: the item clicked as soon as the menu shows (JUCE's menu lets such a click go by
+# itself). Else as a slower hand does: the item lit by the pointer first.
 open_prompt() {
     click 750 32
-    wait_for 10 "the save menu" menu_open
+    wait_for 10 "the save menu" menu_seen
+    if [ "$1" = slow ]; then
+        xdotool mousemove "$((ex + 754))" "$((ey + 61))"
+        wait_for 10 "\"Salva con nome…\" to light up" item_lit
+    fi
     click 754 61
     wait_for 10 "the name prompt with the keyboard focus in its field" prompt_focused
+    [ "$(pixel 719 52)" != "$menu" ]; check $? "a $1 click on \"Salva con nome…\" opened the prompt and closed the menu"
 }
-open_prompt
+open_prompt quick
 xdotool type --delay 20 "Dal vivo"
 xdotool key Return
 saved() { [ -f "$presets/Dal vivo.wexoap" ]; }
@@ -153,7 +163,7 @@ check 0 "a name typed into the prompt and Return saved \"Dal vivo\""
 grep -q 'id="rate" value="1' "$presets/Dal vivo.wexoap"; check $? "the preset holds the rate of the click"
 
 # Escape closes the prompt and saves nothing.
-open_prompt
+open_prompt slow
 xdotool type --delay 20 "Scartato"
 xdotool key Escape
 wait_for 10 "Escape to close the prompt" prompt_closed
