@@ -59,7 +59,8 @@ WexoArpeggioEditor::WexoArpeggioEditor (WexoArpeggioProcessor& p)
     // clicked into, the editor itself takes it, and it uses no key: left to JUCE, the focus
     // would go to the first control in reading order, "<", where a Return typed for the host
     // (or for a prompt that had just closed) stepped to another preset. Unused keys go back to
-    // the host. A click on the background leaves the focus where it was.
+    // the host. A click on the background leaves the focus where it was; Tab still moves it
+    // on to the controls, as JUCE's keyboard navigation does.
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false);
 

@@ -57,16 +57,15 @@ private:
             grabKeyboardFocus();
     }
 };
-}
 
-namespace
-{
-// The open menu's window, found by the look and feel it draws with.
+// The window of the menu that is open and still waiting for its answer, found by the look and
+// feel it draws with. (Once answered, the window stays on the screen until it is deleted.)
 juce::Component* openMenuWindow (const juce::LookAndFeel& lnf)
 {
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing() && &c->getLookAndFeel() == &lnf)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing() && c->isCurrentlyModal (false)
+                                                 && &c->getLookAndFeel() == &lnf)
             return c;
     return nullptr;
 }
@@ -124,9 +123,9 @@ private:
             return 0;
 
         const auto local = window->getLocalPoint (nullptr, screen);
-        for (int i = 0; i < window->getNumChildComponents(); ++i)
-            if (window->getChildComponent (i)->getBounds().contains (local))
-                return items[(size_t) i]->isEnabled && ! items[(size_t) i]->isSeparator ? items[(size_t) i]->itemID : 0;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (window->getChildComponent ((int) i)->getBounds().contains (local))
+                return items[i]->isEnabled && ! items[i]->isSeparator ? items[i]->itemID : 0;
         return 0;
     }
 
@@ -313,6 +312,7 @@ void WexoArpeggioEditor::askPresetName()
 
     field->grabKeyboardFocus();
 }
+
 void WexoArpeggioEditor::savePreset (const juce::String& name)
 {
     // A name with nothing usable left in it saves nothing, and that is no failure to report.
