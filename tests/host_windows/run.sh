@@ -88,6 +88,9 @@ find_editor() { editor="$(xwininfo -tree -id "$top" | awk '/ 1000x592\+/ { id = 
 wait_for 10 "a window of 1000 x 592 inside the host's" find_editor
 origin() { xwininfo -id "$editor" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'; }
 read -r ex ey <<< "$(origin)"
+# The binary the host loaded is the copy in this HOME, not one installed elsewhere.
+loaded="$(grep -o '/[^ ]*Wexo-Halcyra\.so$' "/proc/$host_pid/maps" 2> /dev/null | sort -u)"
+[ -n "$loaded" ] && ! echo "$loaded" | grep -v -q "^$HOME/"; check $? "the host loaded the bundle in the test's HOME (${loaded:-nothing})"
 
 # Pixels of the screen at editor coordinates (what the user sees, menus on top included).
 shot() { import -window root "$work/shot.png" 2> /dev/null; }
