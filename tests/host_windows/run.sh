@@ -41,14 +41,23 @@ fatal() {
     for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -n 30 "$log"; done
     exit 1
 }
-# Polls a command every 50 ms until it succeeds, for at most $1 seconds.
+# Polls a command every 50 ms until it succeeds, for at most $1 seconds. A plug-in reads its
+# X events when the host's run loop sees its connection become readable, so an event that its
+# Xlib has already queued can wait for the next one; a user's pointer keeps moving, and so does
+# this one, by a pixel to and fro, while it waits.
+nudge=1
+poll() { # SECONDS COMMAND...: whether it succeeded in time
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+        nudge=$((-nudge))
+        xdotool mousemove_relative -- "$nudge" 0 2> /dev/null
+    done
+}
 wait_for() {
     local seconds="$1" what="$2"; shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || fatal "timed out waiting for $what"
-        sleep 0.05
-    done
+    poll "$seconds" "$@" || fatal "timed out waiting for $what"
 }
 
 export HOME="$work/home"
@@ -117,8 +126,10 @@ size="$(xwininfo -id "$editor" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } E
 
 # ---- typed keys with no control clicked into change nothing ----
 # (Return on "<", the first control in reading order, used to load the last factory preset.)
+xdotool mousemove "$((ex + 500))" "$((ey + 560))" # off the controls, which light under the pointer
+settle
 controls="$(signature 0 0 1000 520)"
-xdotool mousemove "$((ex + 500))" "$((ey + 560))" key Return space Left Up Down
+xdotool key Return space Left Up Down
 settle
 [ "$(signature 0 0 1000 520)" = "$controls" ]; check $? "typed keys change neither the preset nor a control"
 
@@ -147,10 +158,20 @@ item_lit() { shot && [ "$(count_near 720 50 150 20 "#$gold")" -ge 500 ]; }
 # itself). Else as a slower hand does: the item lit by the pointer first.
 open_prompt() {
     click 750 32
-    wait_for 10 "the save menu" menu_seen
+    wait_for 10 "the save menu ($1 click)" menu_seen
     if [ "$1" = slow ]; then
         xdotool mousemove "$((ex + 754))" "$((ey + 61))"
-        wait_for 10 "\"Salva con nome…\" to light up" item_lit
+        if ! poll 5 item_lit; then
+            # JUCE closes its menus when no window of its own has the keyboard; Ardour now and
+            # then takes the keyboard back from the plug-in's window just after a click. A user
+            # clicks SALVA again.
+            [ "$(probe 719 52)" != "$menu" ] || fatal "\"Salva con nome…\" did not light up"
+            echo "note   $host $format: the save menu closed by itself; SALVA clicked again"
+            click 750 32
+            wait_for 10 "the save menu again" menu_seen
+            xdotool mousemove "$((ex + 754))" "$((ey + 61))"
+            wait_for 10 "\"Salva con nome…\" to light up" item_lit
+        fi
     fi
     click 754 61
     wait_for 10 "the name prompt with the keyboard focus in its field" prompt_focused
