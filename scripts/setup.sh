@@ -9,7 +9,7 @@ packages=(
     xvfb xauth xdotool imagemagick x11-utils libx11-dev
     clang libclang-rt-14-dev llvm
     fonts-dejavu-core
-    ardour jalv jackd2
+    ardour jalv jackd2 openbox
     lv2-dev sordi lilv-utils
     libfluidsynth-dev fluid-soundfont-gm
     lintian

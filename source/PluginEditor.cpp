@@ -56,6 +56,15 @@ WexoArpeggioEditor::WexoArpeggioEditor (WexoArpeggioProcessor& p)
 {
     setLookAndFeel (&lnf);
 
+    // When the host's window hands the keyboard to the editor and no control of it was
+    // clicked into, the editor itself takes it, and it uses no key: left to JUCE, the focus
+    // would go to the first control in reading order, "<", where a Return typed for the host
+    // (or for a prompt that had just closed) stepped to another preset. Unused keys go back to
+    // the host. A click on the background leaves the focus where it was; Tab still moves it
+    // on to the controls, as JUCE's keyboard navigation does.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
     logo = juce::ImageCache::getFromMemory (WexoArpData::studio_logo_png, WexoArpData::studio_logo_pngSize);
 
     // Field names for screen readers; they match the labels painted above each control.

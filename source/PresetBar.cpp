@@ -18,7 +18,125 @@ const char* const savePromptMessage = "Il preset viene salvato sul Mac e lo ritr
 const char* const savePromptMessage = "Il preset viene salvato su questo computer e lo ritrovi in tutte le sessioni.\n"
                                       "Se il nome esiste già, viene sostituito.";
 #endif
+
+// A prompt or alert shown inside the editor, which keeps the keyboard while it is open.
+// JUCE hands the focus to components behind a modal one: when a window gets the keyboard back
+// from the host or the system (as the editor's does once the save menu's own window has
+// closed), it gives it to the component that had it when the window lost it ("SALVA", say),
+// and sends the keys to the modal window instead; the name typed into the prompt went nowhere.
+class EditorDialog final : public juce::AlertWindow, private juce::FocusChangeListener
+{
+public:
+    EditorDialog (const juce::String& title, const juce::String& message, juce::Component* over)
+        : AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, over)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+
+    ~EditorDialog() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        // A key that arrives here while the focus sits behind the window is the field's: it
+        // takes the focus back, and the key.
+        if (auto* field = getTextEditor ("name"); field != nullptr && ! isParentOf (getCurrentlyFocusedComponent()))
+        {
+            field->grabKeyboardFocus();
+            if (field->hasKeyboardFocus (false) && field->keyPressed (key))
+                return true;
+        }
+        return AlertWindow::keyPressed (key);
+    }
+
+private:
+    // The same, for the field's outline, as soon as the focus has gone behind the window.
+    void globalFocusChanged (juce::Component* focused) override
+    {
+        // Focus that left the editor's window altogether is the host's, not taken back.
+        if (focused != nullptr && isCurrentlyModal (false) && ! isParentOf (focused))
+            grabKeyboardFocus();
+    }
+};
+
+// The window of the menu that is open and still waiting for its answer, found by the look and
+// feel it draws with. (Once answered, the window stays on the screen until it is deleted.)
+juce::Component* openMenuWindow (const juce::LookAndFeel& lnf)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c->getName() == "menu" && c->isShowing() && c->isCurrentlyModal (false)
+                                                 && &c->getLookAndFeel() == &lnf)
+            return c;
+    return nullptr;
 }
+
+// JUCE's menus ignore a button release that comes within 250 ms of the menu's opening,
+// taking it for the release of the press that opened the menu. The save menu opens on the
+// release of "SALVA", so there is no such press: a quick click on an item was lost, and the
+// menu stayed open with its item lit. This watches the clicks while the menu is open and acts
+// on an item's click that the menu itself let go by.
+class MenuClickCatcher final : public juce::MouseListener
+{
+public:
+    MenuClickCatcher (WexoArpeggioEditor& e, juce::PopupMenu m, juce::String name)
+        : editor (&e), menu (std::move (m)), presetName (std::move (name))
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+    }
+
+    ~MenuClickCatcher() override { juce::Desktop::getInstance().removeGlobalMouseListener (this); }
+
+    void mouseDown (const juce::MouseEvent& e) override { pressedAt = itemAt (e.getScreenPosition()); }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        const auto id = itemAt (e.getScreenPosition());
+        if (id == 0 || id != pressedAt)
+            return;
+
+        // After the menu has seen the release: if it is still open, the click was let go.
+        juce::MessageManager::callAsync ([safe = editor, catcher = juce::WeakReference<MenuClickCatcher> (this), id]
+                                         {
+                                             if (safe == nullptr || catcher == nullptr || openMenuWindow (safe->lnf) == nullptr)
+                                                 return;
+                                             const auto name = catcher->presetName;
+                                             juce::PopupMenu::dismissAllActiveMenus(); // its callback then gets 0
+                                             safe->saveMenuChosen (id, name);
+                                         });
+    }
+
+private:
+    // The ID of the enabled item under a point of the screen, 0 for none. The menu's window
+    // holds one component per item, in the menu's order.
+    int itemAt (juce::Point<int> screen) const
+    {
+        if (editor == nullptr)
+            return 0;
+        auto* window = openMenuWindow (editor->lnf);
+        if (window == nullptr)
+            return 0;
+
+        std::vector<const juce::PopupMenu::Item*> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.push_back (&it.getItem());
+        if (window->getNumChildComponents() != (int) items.size())
+            return 0;
+
+        const auto local = window->getLocalPoint (nullptr, screen);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (window->getChildComponent ((int) i)->getBounds().contains (local))
+                return items[i]->isEnabled && ! items[i]->isSeparator ? items[i]->itemID : 0;
+        return 0;
+    }
+
+    juce::Component::SafePointer<WexoArpeggioEditor> editor;
+    const juce::PopupMenu menu;
+    const juce::String presetName;
+    int pressedAt = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MenuClickCatcher)
+};
+} // namespace
 
 void WexoArpeggioEditor::refreshPresetList()
 {
@@ -116,12 +234,14 @@ void WexoArpeggioEditor::savePresetMenu()
     // The name as it is now: the answer may come after the current preset has changed.
     const auto presetName = proc.getCurrentPresetName();
 
-    saveMenu (presetName).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton),
-                                         [safe = juce::Component::SafePointer<WexoArpeggioEditor> (this), presetName] (int result)
-                                         {
-                                             if (safe != nullptr)
-                                                 safe->saveMenuChosen (result, presetName);
-                                         });
+    auto menu = saveMenu (presetName);
+    auto catcher = std::make_shared<MenuClickCatcher> (*this, menu, presetName);
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton),
+                        [safe = juce::Component::SafePointer<WexoArpeggioEditor> (this), presetName, catcher] (int result)
+                        {
+                            if (safe != nullptr)
+                                safe->saveMenuChosen (result, presetName);
+                        });
 }
 
 void WexoArpeggioEditor::saveMenuChosen (int result, const juce::String& presetName)
@@ -167,7 +287,7 @@ void WexoArpeggioEditor::askPresetName()
 {
     const auto current = proc.getCurrentPresetName();
 
-    auto* prompt = new juce::AlertWindow ("Salva preset", utf8 (savePromptMessage), juce::MessageBoxIconType::NoIcon, this);
+    auto* prompt = new EditorDialog ("Salva preset", utf8 (savePromptMessage), this);
     prompt->setLookAndFeel (&lnf);
     // A user preset's own name is offered, so Return overwrites it.
     prompt->addTextEditor ("name", userPresetNames.contains (current) ? current : juce::String(), {}, false);
@@ -177,6 +297,11 @@ void WexoArpeggioEditor::askPresetName()
     // The window gives the field a colour of its own; the look and feel's border is wanted.
     auto* field = prompt->getTextEditor ("name");
     field->removeColour (juce::TextEditor::outlineColourId);
+    // The window puts its buttons first in the focus order, so whenever it hands the focus on
+    // (on opening, or when the host's window gets the focus back) a button would take it and
+    // the typed name would go nowhere. In the same place as the buttons, the field comes first
+    // because it lies above them.
+    field->setExplicitFocusOrder (1);
 
     showDialog (prompt, [safe = juce::Component::SafePointer<WexoArpeggioEditor> (this),
                          window = juce::Component::SafePointer<juce::AlertWindow> (prompt)] (int result)
@@ -185,7 +310,6 @@ void WexoArpeggioEditor::askPresetName()
                         safe->savePreset (window->getTextEditorContents ("name"));
                 });
 
-    // The window would hand its focus to the first button; the name is what the user types.
     field->grabKeyboardFocus();
 }
 
@@ -205,10 +329,10 @@ void WexoArpeggioEditor::savePreset (const juce::String& name)
 
 void WexoArpeggioEditor::showSaveFailed (const juce::String& name)
 {
-    auto* alert = new juce::AlertWindow ("Salva preset",
-                                         utf8 ("Impossibile salvare il preset «") + name + utf8 ("».\n")
-                                             + "Controlla che la cartella dei preset sia scrivibile.",
-                                         juce::MessageBoxIconType::NoIcon, this);
+    auto* alert = new EditorDialog ("Salva preset",
+                                    utf8 ("Impossibile salvare il preset «") + name + utf8 ("».\n")
+                                        + "Controlla che la cartella dei preset sia scrivibile.",
+                                    this);
     alert->setLookAndFeel (&lnf);
     alert->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
     showDialog (alert, {});
@@ -219,6 +343,15 @@ void WexoArpeggioEditor::showDialog (juce::AlertWindow* dialog, std::function<vo
     // One dialog at a time: a new one replaces whatever was still open.
     delete openDialog.getComponent();
     openDialog = dialog;
+
+    // Inside the editor rather than a window of its own. A window of its own is mapped by the
+    // window manager some time after it is shown; JUCE gives a window the keyboard only once
+    // it is on screen, so the field's focus was lost, and a host's window manager may also
+    // place such a window behind the host's. Inside the editor the focus goes to the editor's
+    // own window, which is on screen already, exactly as a click into the field would give it,
+    // in every host that embeds the editor and in a window of its own alike.
+    addChildComponent (dialog);
+    dialog->setCentrePosition (getLocalBounds().getCentre());
     dialog->enterModalState (true, juce::ModalCallbackFunction::create ([onResult] (int result)
                                                                         {
                                                                             if (onResult)

@@ -380,15 +380,27 @@ TEST_F (EditorTest, SavingFromThePromptAddsAndSelectsTheEntry)
 TEST_F (EditorTest, TheNamePromptTakesTheTypingAtOnce)
 {
     if (needsDisplay())
-        GTEST_SKIP() << "alert windows need an X display (run under xvfb-run -a)";
+        GTEST_SKIP() << "the editor's window needs an X display (run under xvfb-run -a)";
 
-    auto& e = open();
+    // On the screen as a host shows it, "SALVA" clicked into, and the window's focus then
+    // taken away, as the save menu's window takes it: JUCE remembers "SALVA".
+    auto& e = openOnScreen();
+    e.saveButton.grabKeyboardFocus();
+    ASSERT_TRUE (e.saveButton.hasKeyboardFocus (false));
+    e.getPeer()->handleFocusLoss();
+
     e.askPresetName();
     ASSERT_NE (e.openDialog, nullptr);
     auto& prompt = *e.openDialog;
     auto* field = prompt.getTextEditor ("name");
     ASSERT_NE (field, nullptr);
     EXPECT_TRUE (field->hasKeyboardFocus (false));
+
+    // Inside the editor, over its centre, not a window of its own that a window manager would
+    // map (and focus) only later.
+    EXPECT_EQ (prompt.getParentComponent(), &e);
+    EXPECT_FALSE (prompt.isOnDesktop());
+    EXPECT_EQ (prompt.getBounds().getCentre(), e.getLocalBounds().getCentre());
 
 #if ! JUCE_MAC
     EXPECT_TRUE (prompt.getDescription().contains ("salvato su questo computer e")) << prompt.getDescription();
@@ -408,13 +420,53 @@ TEST_F (EditorTest, TheNamePromptTakesTheTypingAtOnce)
     EXPECT_TRUE (near (unfocused.getPixelAt (f.getX(), f.getCentreY()), wexo3::col::border));
     EXPECT_TRUE (near (unfocused.getPixelAt (f.getCentreX(), f.getY()), wexo3::col::border));
     EXPECT_TRUE (near (unfocused.getPixelAt (f.getX() + 1, f.getCentreY()), juce::Colour (0xff201d21)));
-
-    // Typed keys go to the field; Return is left to the window, which clicks "Salva" (the
-    // click arrives through the message loop: the real-window test sees the file saved).
     field->grabKeyboardFocus();
-    typeInto (prompt, "Mio nuovo");
+
+    // The window gets the keyboard back: JUCE gives it to "SALVA" again, behind the prompt,
+    // and sends keys to the prompt. Typed keys still go into the field.
+    e.getPeer()->handleFocusGain();
+    typeInto (e, "Mio nuovo");
     EXPECT_EQ (field->getText(), "Mio nuovo");
-    EXPECT_TRUE (prompt.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (field->hasKeyboardFocus (false));
+    EXPECT_EQ (prompt.getTextEditorContents ("name"), "Mio nuovo");
+
+    // Return is left to the window, which clicks "Salva" (the click arrives through the
+    // message loop: the real-window tests see the file saved).
+    EXPECT_TRUE (e.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey)));
+}
+
+// Keys that reach the editor when the host hands its window the keyboard, with no control
+// clicked into: nothing uses them, so nothing changes and the host may use them. (Tab moves
+// the focus to a control, as JUCE's keyboard navigation does.)
+TEST_F (EditorTest, KeysThatReachTheEditorChangeNothing)
+{
+    if (needsDisplay())
+        GTEST_SKIP() << "the editor's window needs an X display (run under xvfb-run -a)";
+
+    auto& e = openOnScreen();
+    e.getPeer()->handleFocusLoss();
+    e.getPeer()->handleFocusGain();
+
+    std::vector<float> before;
+    for (auto* p : proc.getParameters())
+        before.push_back (p->getValue());
+
+    const juce::KeyPress keys[] { juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::spaceKey, {}, ' '),
+                                  juce::KeyPress (juce::KeyPress::upKey), juce::KeyPress (juce::KeyPress::downKey),
+                                  juce::KeyPress (juce::KeyPress::leftKey), juce::KeyPress (juce::KeyPress::rightKey),
+                                  juce::KeyPress (juce::KeyPress::pageUpKey), juce::KeyPress (juce::KeyPress::homeKey),
+                                  juce::KeyPress ('a', {}, 'a'), juce::KeyPress ('+', {}, '+'), juce::KeyPress ('-', {}, '-') };
+    for (const auto& key : keys)
+    {
+        EXPECT_FALSE (e.getPeer()->handleKeyPress (key)) << key.getTextDescription() << " was used";
+        deliverModalResults();
+    }
+
+    EXPECT_EQ (proc.getCurrentPresetName(), "Iniziale");
+    EXPECT_EQ (e.openDialog, nullptr);
+    EXPECT_EQ (openMenuWindow(), nullptr);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (proc.getParameters()[(int) i]->getValue(), before[i]) << proc.getParameters()[(int) i]->getName (32);
 }
 
 TEST_F (EditorTest, AFailedSaveTellsTheUser)

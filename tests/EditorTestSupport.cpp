@@ -121,6 +121,20 @@ WexoArpeggioEditor& EditorTest::open()
     return *editor;
 }
 
+WexoArpeggioEditor& EditorTest::openOnScreen()
+{
+    auto& e = open();
+    e.addToDesktop (0);
+    e.setVisible (true);
+    // The server maps a window at once when no window manager runs; the focus needs it mapped.
+    for (int i = 0; i < 200 && ! e.getPeer()->isFocused(); ++i)
+    {
+        e.getPeer()->grabFocus();
+        juce::Thread::sleep (5);
+    }
+    return e;
+}
+
 void EditorTest::writeUserPreset (const juce::String& name, std::initializer_list<std::pair<const char*, float>> values)
 {
     presetFolder().createDirectory();

@@ -44,6 +44,8 @@ protected:
     ~EditorTest() override;
 
     WexoArpeggioEditor& open();
+    // In a window of its own on the screen, as a host shows it, with the keyboard.
+    WexoArpeggioEditor& openOnScreen();
     juce::File presetFolder() const { return proc.userPresetFolder(); }
     void writeUserPreset (const juce::String& name, std::initializer_list<std::pair<const char*, float>> values = {});
     float value (const char* id) const { return proc.apvts.getRawParameterValue (id)->load(); }

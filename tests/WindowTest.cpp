@@ -31,6 +31,9 @@ const juce::Point<int> saveButton { 750, 32 };
 // The centre's two status lines.
 const juce::Rectangle<int> centreText { 360, 276, 280, 202 };
 
+// A band across the name prompt's field, which lies in the middle of the window.
+const juce::Rectangle<int> promptField { 330, 290, 340, 50 };
+
 const juce::Colour menuBackground { 0xff141215 };
 const juce::String savedName = "Dal vivo";
 
@@ -354,19 +357,12 @@ private:
         }
     }
 
-    // The prompt is a window of its own, titled as the prompt.
+    // The prompt opens inside the plug-in's window, over its centre, and its field has the
+    // keyboard focus at once: the field's outline is the band's only gold, bar the prompt's
+    // own edges.
     void waitForPrompt()
     {
-        juce::String found;
-        if (! runTool ({ "xdotool", "search", "--name", "^Salva preset$" }, &found, true))
-            return;
-        const auto id = found.trim().upToFirstOccurrenceOf ("\n", false, false);
-        if (! capture ("prompt", id))
-            return;
-
-        // The field has the keyboard focus at once: inside the window's own gold edge, its
-        // outline is the only gold.
-        if (pixelsNear (shot, shot.getBounds().reduced (4), gold, 4) < 400)
+        if (! capture ("prompt") || pixelsNear (shot, promptField, gold, 4) < 600)
             return;
 
         if (! runTool ({ "xdotool", "type", "--delay", "30", savedName }) || ! runTool ({ "xdotool", "key", "Return" }))

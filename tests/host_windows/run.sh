@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Opens the plug-in's editor in a real host's window and works it as a user does: jalv's GTK
+# host (LV2) or Ardour's full window (VST3 or LV2), on a JACK server of the test's own (the
+# dummy driver), under a window manager (openbox), on the X server that CTest starts for it.
+# Checks: the window at 1000 x 592 and drawn; a click on "1/8" lights it and reaches the host;
+# SALVA, "Salva con nome…", a typed name and Return write that preset file in the test's HOME;
+# Escape closes the prompt unsaved; typed keys change nothing; closing ends cleanly.
+# Usage: run.sh jalv LV2_BUNDLE | run.sh ardour vst3|lv2 BUNDLE
+set -uo pipefail # not -e: a failed check is reported and the run goes on
+host="$1"
+if [ "$host" = ardour ]; then format="$2"; bundle="$(cd "$3" && pwd)"; else format=lv2; bundle="$(cd "$2" && pwd)"; fi
+here="$(cd "$(dirname "$0")" && pwd)"
+for tool in jackd openbox xdotool xwininfo import convert; do
+    command -v "$tool" > /dev/null || { echo "$tool is missing (scripts/setup.sh installs it)"; exit 1; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "no X display (CTest runs this under xvfb-run)"; exit 1; }
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/wexo-host-window.XXXXXX")"
+pids=()
+# Stops a process we started, by force when it does not end within five seconds.
+stop() {
+    kill "$1" 2> /dev/null || return 0
+    for _ in $(seq 50); do kill -0 "$1" 2> /dev/null || break; sleep 0.1; done
+    kill -9 "$1" 2> /dev/null || true
+    wait "$1" 2> /dev/null || true
+}
+cleanup() {
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do stop "${pids[i]}"; done # the host before the server
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failed=0
+check() { # check CONDITION-STATUS WHAT
+    if [ "$1" -eq 0 ]; then echo "ok     $host $format: $2"; else echo "FAILED $host $format: $2"; failed=1; fi
+}
+fatal() {
+    echo "FAILED $host $format: $1"
+    import -window root "$work/screen.png" 2> /dev/null && cp "$work/screen.png" "${WEXO_RENDER_DIR:-/tmp}/host_window_${host}_${format}_failed.png" 2> /dev/null || true
+    for log in "$work"/*.log; do echo "--- $(basename "$log")"; tail -n 30 "$log"; done
+    exit 1
+}
+# Polls a command every 50 ms until it succeeds, for at most $1 seconds. A plug-in reads its
+# X events when the host's run loop sees its connection become readable, so an event that its
+# Xlib has already queued can wait for the next one; a user's pointer keeps moving, and so does
+# this one, by a pixel to and fro, while it waits.
+nudge=1
+poll() { # SECONDS COMMAND...: whether it succeeded in time
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || return 1
+        sleep 0.05
+        nudge=$((-nudge))
+        xdotool mousemove_relative -- "$nudge" 0 2> /dev/null
+    done
+}
+wait_for() {
+    local seconds="$1" what="$2"; shift 2
+    poll "$seconds" "$@" || fatal "timed out waiting for $what"
+}
+
+export HOME="$work/home"
+mkdir -p "$HOME/.lv2" "$HOME/.vst3"
+cp -r "$bundle" "$HOME/.$format/"
+export LV2_PATH="$HOME/.lv2"
+presets="$HOME/.config/Application Support/Wexo/Wexo-Halcyra Preset"
+
+# A server name of this build tree and host of its own (see tests/jalv/run.sh).
+export JACK_DEFAULT_SERVER="wexo-win-$host$format-$(printf '%s' "$bundle" | md5sum | cut -c1-8)"
+export JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+
+openbox > "$work/openbox.log" 2>&1 &
+pids+=($!)
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 1024 > "$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_up() { jack_lsp > /dev/null 2>&1; }
+wait_for 10 "the JACK server" jack_up
+
+# ---- the host, and the window that holds the editor ----
+top=""
+find_top() { top="$(xdotool search --onlyvisible --name "$1" 2> /dev/null | head -n 1)"; [ -n "$top" ]; }
+if [ "$host" = jalv ]; then
+    # -d prints what the editor sends the plug-in; line-buffered, so it can be watched.
+    stdbuf -oL jalv.gtk3 -d https://wexo.example/plugins/halcyra > "$work/jalv.log" 2>&1 &
+    host_pid=$!
+    pids+=($host_pid)
+    wait_for 15 "jalv's window" find_top '^Wexo-Halcyra$'
+else
+    . "$here/ardour.sh"
+    ardour_open_plugin_window
+fi
+
+# The editor is the deepest window of 1000 x 592 inside the host's.
+editor=""
+find_editor() { editor="$(xwininfo -tree -id "$top" | awk '/ 1000x592\+/ { id = $1 } END { print id }')"; [ -n "$editor" ]; }
+wait_for 10 "a window of 1000 x 592 inside the host's" find_editor
+origin() { xwininfo -id "$editor" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 } END { print x, y }'; }
+read -r ex ey <<< "$(origin)"
+# The binary the host loaded is the copy in this HOME, not one installed elsewhere.
+loaded="$(grep -o '/[^ ]*Wexo-Halcyra\.so$' "/proc/$host_pid/maps" 2> /dev/null | sort -u)"
+[ -n "$loaded" ] && ! echo "$loaded" | grep -v -q "^$HOME/"; check $? "the host loaded the bundle in the test's HOME (${loaded:-nothing})"
+
+# Pixels of the screen at editor coordinates (what the user sees, menus on top included).
+shot() { import -window root "$work/shot.png" 2> /dev/null; }
+pixel() { convert "$work/shot.png" -format "%[hex:p{$((ex + $1)),$((ey + $2))}]" info:; }
+# How many pixels of an editor area are within 3 % of a colour.
+count_near() { # X Y W H COLOUR
+    convert "$work/shot.png" -crop "$3x$4+$((ex + $1))+$((ey + $2))" +repage -fuzz 3% -fill black +opaque "$5" \
+        -fill white -opaque "$5" -format '%[fx:round(mean*w*h)]' info:
+}
+# A fingerprint of an editor area as shown now.
+signature() { shot && convert "$work/shot.png" -crop "$3x$4+$((ex + $1))+$((ey + $2))" +repage -format '%#' info:; }
+# Lets whatever the last input causes be drawn: the editor repaints at most every 33 ms.
+settle() { local a b; a="$(signature 0 0 1000 592)"; for _ in 1 2 3 4 5; do sleep 0.1; b="$(signature 0 0 1000 592)"; [ "$a" = "$b" ] && return; a="$b"; done; }
+click() { xdotool mousemove "$((ex + $1))" "$((ey + $2))" click 1; }
+is_colour() { shot && [ "$(pixel "$1" "$2")" = "$3" ]; }
+
+background=0D0C0F gold=E6B450 menu=141215
+wait_for 10 "the editor to be drawn" is_colour 995 590 "$background"
+size="$(xwininfo -id "$editor" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')"
+[ "$size" = 1000x592 ]; check $? "the editor's window is 1000 x 592 ($size)"
+[ "$(pixel 198 152)" = "$gold" ]; check $? "drawn: \"1/16\" lit at the default rate"
+[ "$(pixel 350 63)" = 0F0E11 ]; check $? "drawn: the header band"
+[ "$(count_near 20 84 340 426 "#$background")" -lt 140000 ]; check $? "drawn: the arpeggio box is not blank"
+
+# ---- typed keys with no control clicked into change nothing ----
+# (Return on "<", the first control in reading order, used to load the last factory preset.)
+xdotool mousemove "$((ex + 500))" "$((ey + 560))" # off the controls, which light under the pointer
+settle
+controls="$(signature 0 0 1000 520)"
+xdotool key Return space Left Up Down
+settle
+[ "$(signature 0 0 1000 520)" = "$controls" ]; check $? "typed keys change neither the preset nor a control"
+
+# ---- a click on "1/8" lights it and reaches the host ----
+click 112 162
+wait_for 10 "\"1/8\" to light up" is_colour 94 152 "$gold"
+[ "$(pixel 198 152)" != "$gold" ]; check $? "\"1/8\" lit, \"1/16\" dark"
+if [ "$host" = jalv ]; then
+    # The plug-in tells jalv the new value (index 1) as a patch:Set of the rate.
+    rate_sent() {
+        awk '/^## / { block = $0 } /halcyra:rate>/ { rate = block } /patch:value "1.0"/ && rate == block && block ~ /Plugin => UI/ { found = 1 }
+             END { exit ! found }' "$work/jalv.log"
+    }
+    wait_for 10 "the rate to reach jalv" rate_sent
+    check 0 "the click reached jalv"
+fi
+
+# ---- SALVA, "Salva con nome…", a typed name and Return ----
+# One pixel of the screen, read quickly: the quick click must come within JUCE's 250 ms.
+probe() { import -window root -crop "1x1+$((ex + $1))+$((ey + $2))" +repage png:- 2> /dev/null | convert - -format '%[hex:p{0,0}]' info:; }
+menu_seen() { [ "$(probe 719 52)" = "$menu" ]; }
+prompt_focused() { shot && [ "$(count_near 330 290 340 50 "#$gold")" -ge 600 ]; }
+prompt_closed() { shot && [ "$(count_near 330 290 340 50 "#$gold")" -lt 100 ]; }
+item_lit() { shot && [ "$(count_near 720 50 150 20 "#$gold")" -ge 500 ]; }
+# Quick: the item clicked as soon as the menu shows (JUCE's menu lets such a click go by
+# itself). Else as a slower hand does: the item lit by the pointer first.
+open_prompt() {
+    click 750 32
+    wait_for 10 "the save menu ($1 click)" menu_seen
+    if [ "$1" = slow ]; then
+        xdotool mousemove "$((ex + 754))" "$((ey + 61))"
+        if ! poll 5 item_lit; then
+            # JUCE closes its menus when no window of its own has the keyboard; Ardour now and
+            # then takes the keyboard back from the plug-in's window just after a click. A user
+            # clicks SALVA again.
+            [ "$(probe 719 52)" != "$menu" ] || fatal "\"Salva con nome…\" did not light up"
+            echo "note   $host $format: the save menu closed by itself; SALVA clicked again"
+            click 750 32
+            wait_for 10 "the save menu again" menu_seen
+            xdotool mousemove "$((ex + 754))" "$((ey + 61))"
+            wait_for 10 "\"Salva con nome…\" to light up" item_lit
+        fi
+    fi
+    click 754 61
+    wait_for 10 "the name prompt with the keyboard focus in its field" prompt_focused
+    [ "$(pixel 719 52)" != "$menu" ]; check $? "a $1 click on \"Salva con nome…\" opened the prompt and closed the menu"
+}
+open_prompt quick
+xdotool type --delay 20 "Dal vivo"
+xdotool key Return
+saved() { [ -f "$presets/Dal vivo.wexoap" ]; }
+wait_for 10 "the preset file $presets/Dal vivo.wexoap" saved
+wait_for 10 "the prompt to close" prompt_closed
+check 0 "a name typed into the prompt and Return saved \"Dal vivo\""
+grep -q 'id="rate" value="1' "$presets/Dal vivo.wexoap"; check $? "the preset holds the rate of the click"
+
+# Escape closes the prompt and saves nothing.
+open_prompt slow
+xdotool type --delay 20 "Scartato"
+xdotool key Escape
+wait_for 10 "Escape to close the prompt" prompt_closed
+[ ! -e "$presets/Scartato.wexoap" ]; check $? "Escape closed the prompt unsaved"
+
+# Keys typed once the prompt has closed change nothing: the box still shows the saved preset.
+controls="$(signature 0 0 1000 520)"
+xdotool key Return space Left Up Down
+settle
+[ "$(signature 0 0 1000 520)" = "$controls" ]; check $? "keys typed after the prompt change neither the preset nor a control"
+
+# ---- closing the window ends cleanly ----
+if [ "$host" = jalv ]; then
+    xdotool windowactivate --sync "$top" key alt+F4
+    ended() { ! kill -0 "$host_pid" 2> /dev/null; }
+    wait_for 10 "jalv to end once its window closed" ended
+    wait "$host_pid"; check $? "jalv ended cleanly when its window closed"
+else
+    ardour_close_and_check
+fi
+[ "$failed" -eq 0 ] || fatal "see above"
+echo "$host $format: passed"
