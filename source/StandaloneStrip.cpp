@@ -76,22 +76,25 @@ StripKeyboard::StripKeyboard (juce::MidiKeyboardState& keys, const StandaloneAud
 
 StripKeyboard::~StripKeyboard() { poll.stopTimer(); }
 
+// A key in full gold while the arpeggio plays its note; else its own colour, with the held
+// or the hovered tint over it. Returns whether the note is playing.
+bool StripKeyboard::fillKey (juce::Graphics& g, juce::Rectangle<float> area, int note, juce::Colour base, bool isDown, bool isOver) const
+{
+    const bool played = audio.isPlaying (note);
+    g.setColour (played ? playedKey : base);
+    g.fillRect (area);
+    if (! played && (isDown || isOver))
+    {
+        g.setColour (isDown ? heldOverlay : col::gold.withAlpha ((juce::uint8) 0x26));
+        g.fillRect (area);
+    }
+    return played;
+}
+
 void StripKeyboard::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour,
                                    juce::Colour)
 {
-    const bool played = audio.isPlaying (note);
-    g.setColour (played ? playedKey : whiteKey);
-    g.fillRect (area);
-    if (isDown && ! played)
-    {
-        g.setColour (heldOverlay);
-        g.fillRect (area);
-    }
-    else if (isOver && ! played)
-    {
-        g.setColour (col::gold.withAlpha ((juce::uint8) 0x26));
-        g.fillRect (area);
-    }
+    const bool played = fillKey (g, area, note, whiteKey, isDown, isOver);
     g.setColour (col::border);
     g.fillRect (area.withLeft (area.getRight() - 1.0f));
     if (note % 12 == 0)
@@ -104,19 +107,7 @@ void StripKeyboard::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<
 
 void StripKeyboard::drawBlackNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour)
 {
-    const bool played = audio.isPlaying (note);
-    g.setColour (played ? playedKey : blackKey);
-    g.fillRect (area);
-    if (isDown && ! played)
-    {
-        g.setColour (heldOverlay);
-        g.fillRect (area);
-    }
-    else if (isOver && ! played)
-    {
-        g.setColour (col::gold.withAlpha ((juce::uint8) 0x26));
-        g.fillRect (area);
-    }
+    fillKey (g, area, note, blackKey, isDown, isOver);
     g.setColour (col::border);
     g.drawRect (area, 1.0f);
 }

@@ -36,6 +36,7 @@ private:
     void drawWhiteNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour lineColour,
                         juce::Colour textColour) override;
     void drawBlackNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour noteFillColour) override;
+    bool fillKey (juce::Graphics&, juce::Rectangle<float> area, int note, juce::Colour base, bool isDown, bool isOver) const;
     void followPlayedNotes();
 
     // Its base class is a timer already, for its own keys.

@@ -64,16 +64,6 @@ struct State
     std::function<void (WexoArpeggioProcessor&)> set;
 };
 
-void publish (WexoArpeggioProcessor& p, int root, int quality, int notes, int64_t step, bool active, bool keyChord)
-{
-    p.liveRoot = root;
-    p.liveQuality = quality;
-    p.liveNoteCount = notes;
-    p.liveStep = step;
-    p.liveActive = active;
-    p.liveKeyChord = keyChord;
-}
-
 void keyMode (WexoArpeggioProcessor& p, float on)
 {
     auto* param = p.apvts.getParameter ("keyOn");

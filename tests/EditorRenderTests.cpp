@@ -25,12 +25,7 @@ class EditorRender : public EditorTest
 protected:
     void publish (int root, int quality, int notes, int64_t step, bool active, bool keyChord)
     {
-        proc.liveRoot = root;
-        proc.liveQuality = quality;
-        proc.liveNoteCount = notes;
-        proc.liveStep = step;
-        proc.liveActive = active;
-        proc.liveKeyChord = keyChord;
+        editortest::publish (proc, root, quality, notes, step, active, keyChord);
     }
 
     juce::Image render (const char* name)

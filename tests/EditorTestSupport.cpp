@@ -67,6 +67,16 @@ juce::Colour over (juce::Colour under, juce::Colour top, int a)
                          mix (under.getBlue(), top.getBlue()));
 }
 
+void publish (WexoArpeggioProcessor& p, int root, int quality, int notes, int64_t step, bool active, bool keyChord)
+{
+    p.liveRoot = root;
+    p.liveQuality = quality;
+    p.liveNoteCount = notes;
+    p.liveStep = step;
+    p.liveActive = active;
+    p.liveKeyChord = keyChord;
+}
+
 juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> area)
 {
     juce::Colour best;

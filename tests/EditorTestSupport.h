@@ -37,6 +37,9 @@ juce::Colour brightest (const juce::Image& image, juce::Rectangle<int> area);
 
 std::unique_ptr<juce::XmlElement> parameterFile (std::initializer_list<std::pair<const char*, float>> values);
 
+// The live status as the block callback publishes it, for the editor's timer to find.
+void publish (WexoArpeggioProcessor& p, int root, int quality, int notes, int64_t step, bool active, bool keyChord);
+
 class EditorTest : public ::testing::Test
 {
 protected:

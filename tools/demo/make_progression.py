@@ -12,6 +12,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from smf import track  # noqa: E402
+
 PPQ = 480
 BAR = 4 * PPQ
 BPM = 110
@@ -27,25 +30,6 @@ CHORDS = [
     [55],          # G alone
 ]
 VELOCITIES = [96, 88, 92, 100, 96, 88, 92, 100]
-
-
-def varlen(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-
-
-def track(events, end):
-    """events: (tick, bytes) in order; returns an MTrk chunk whose end-of-track is at `end`."""
-    data, last = b"", 0
-    for tick, msg in events:
-        data += varlen(tick - last) + msg
-        last = tick
-    data += varlen(end - last) + b"\xff\x2f\x00"
-    return b"MTrk" + struct.pack(">I", len(data)) + data
 
 
 def main():

@@ -12,6 +12,9 @@ import os
 import struct
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from smf import track  # noqa: E402
+
 PPQ = 480
 BEAT = PPQ
 BAR = 4 * BEAT
@@ -30,25 +33,6 @@ CLIPS = {
     "single-d-then-g": (2, [(0, 4, [62]), (4, 4, [67])]),
     "single-e-then-c": (2, [(0, 4, [64]), (4, 4, [60])]),
 }
-
-
-def varlen(n):
-    out = [n & 0x7F]
-    n >>= 7
-    while n:
-        out.insert(0, 0x80 | (n & 0x7F))
-        n >>= 7
-    return bytes(out)
-
-
-def track(events, end):
-    """events: (tick, bytes) in order; returns an MTrk chunk whose end-of-track is at `end`."""
-    data, last = b"", 0
-    for tick, msg in events:
-        data += varlen(tick - last) + msg
-        last = tick
-    data += varlen(end - last) + b"\xff\x2f\x00"
-    return b"MTrk" + struct.pack(">I", len(data)) + data
 
 
 def clip(bars, chords):
