@@ -91,14 +91,17 @@ TEST (Transport, AStartWhileTheHostPlaysTakesALineUpToAQuarterStepLate)
     struct Case
     {
         double ppq;
-        std::vector<int64_t> expected;
+        std::vector<int64_t> expected, offs;
     };
     // 1/16 lines at 3.75 and 4.0: 0.01 beats late still plays at once, 0.23 late waits for 4.0.
-    for (const auto& c : { Case { 3.76, { 0, 5760 } }, Case { 3.98, { 480 } } })
+    // The late step's note still ends at its line's 3.75 + 0.6 * 0.25, not 0.15 after the note.
+    for (const auto& c : { Case { 3.76, { 0, 5760 }, { 3361 } }, Case { 3.98, { 480 }, { 4081 } } })
     {
         Harness h;
         h.play (c.ppq);
-        EXPECT_EQ (samplesOf (ons (h.run (6000, { noteOn (0, C4) }))), c.expected) << c.ppq;
+        const auto out = h.run (6000, { noteOn (0, C4) });
+        EXPECT_EQ (samplesOf (ons (out)), c.expected) << c.ppq;
+        EXPECT_EQ (samplesOf (offs (out)), c.offs) << c.ppq;
     }
 }
 
@@ -136,15 +139,28 @@ TEST (Transport, StopReleasesEverythingAtSampleZeroAndWaitsForANewKey)
 
 TEST (Controllers, AllNotesOffSilencesForgetsAndPassesOn)
 {
-    for (const int cc : { 123, 120 })
-    {
-        Harness h;
-        h.setParam ("hold", 1);
-        h.run (100, { noteOn (0, C4), noteOn (0, E4) });
-        const auto out = h.block (512, { controller (300, cc, 0, 9) });
-        EXPECT_EQ (out, (std::vector<Ev> { noteOff (400, C4), controller (400, cc, 0, 9) })) << cc;
-        EXPECT_TRUE (h.run (3 * beat).empty()) << "latched notes are forgotten too";
-    }
+    // Keys released but latched (hold), or still down: they are forgotten either way, so the
+    // chord display empties and the next key plays alone.
+    for (const bool hold : { true, false })
+        for (const int cc : { 123, 120 })
+        {
+            SCOPED_TRACE (testing::Message() << "controller " << cc << (hold ? ", latched" : ", keys down"));
+            Harness h;
+            h.setParam ("hold", hold ? 1.0f : 0.0f);
+            std::vector<Ev> keys { noteOn (0, C4), noteOn (0, E4) };
+            if (hold)
+                keys.insert (keys.end(), { noteOff (50, C4), noteOff (50, E4) });
+            h.run (100, keys);
+            const auto out = h.block (512, { controller (300, cc, 0, 9) });
+            EXPECT_EQ (out, (std::vector<Ev> { noteOff (400, C4), controller (400, cc, 0, 9) }));
+            EXPECT_EQ (h.proc.liveNoteCount.load(), 0);
+            EXPECT_TRUE (h.run (3 * beat).empty());
+
+            const auto next = ons (h.run (beat, { noteOn (h.now + 10, G4) }));
+            ASSERT_EQ (next.size(), 4u);
+            for (const auto& e : next)
+                EXPECT_EQ (e.data1, G4) << "at sample " << e.sample;
+        }
 }
 
 TEST (Controllers, OtherMessagesPassThroughAtTheirSample)
@@ -251,17 +267,20 @@ TEST (Transport, SmallDriftIsAbsorbedAndALargerJumpReplacesTheGrid)
     struct Case
     {
         double ahead;
-        std::vector<int64_t> expected;
+        std::vector<int64_t> expected, offs;
     };
     // At sample 12000 the next 1/16 line is beat 0.5. Within 0.02 beats the host's position is
-    // simply taken and the due line plays at once; beyond it the line just passed is skipped.
-    for (const auto& c : { Case { 0.015, { 12000, 17640 } }, Case { 0.03, { 17280 } } })
+    // simply taken and the due line plays at once, its note ending at 0.65 as the line's would;
+    // beyond it the line just passed is skipped.
+    for (const auto& c : { Case { 0.015, { 12000, 17640 }, { 15241 } }, Case { 0.03, { 17280 }, {} } })
     {
         Harness h;
         h.play (0.0);
         h.run (12000, { noteOn (0, C4) });
         h.jumpTo (0.5 + c.ahead);
-        EXPECT_EQ (samplesOf (ons (h.run (6000))), c.expected) << c.ahead;
+        const auto out = h.run (6000);
+        EXPECT_EQ (samplesOf (ons (out)), c.expected) << c.ahead;
+        EXPECT_EQ (samplesOf (offs (out)), c.offs) << c.ahead;
     }
 }
 
