@@ -8,8 +8,9 @@
 #                                      (PREFIX/bin/mull-runner-14, PREFIX/lib/mull-ir-frontend-14)
 #   scripts/mutate.sh                  build and run; MULL_HOME=PREFIX overrides the set-up
 #
-# Environment: WEXO_MUTATE_BUILD_DIR (build-mutate), WEXO_MUTATE_WORKERS (the cores), and
-# WEXO_MUTATE_TESTS (the test binaries, "engine_tests processor_tests").
+# Environment: WEXO_MUTATE_BUILD_DIR (build-mutate), WEXO_MUTATE_WORKERS (the cores),
+# WEXO_MUTATE_TESTS (the test binaries, "engine_tests processor_tests") and
+# WEXO_MUTATE_TIMEOUT (seconds a test binary may run with one mutant, 240).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -80,11 +81,17 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
 reports="$build/reports"
 rm -rf "$reports" && mkdir -p "$reports"
 workers="${WEXO_MUTATE_WORKERS:-$(nproc)}"
-# A mutant is killed by its first failing test: the rest of the binary is not run for it.
+# A mutant is killed by its first failing test: the rest of the binary is not run for it. A
+# mutant that hangs a test is killed too, by `timeout` (the tool's own time limit does not stop
+# a test that loops without printing).
+limit="${WEXO_MUTATE_TIMEOUT:-240}"
 for t in "${tests[@]}"; do
     echo "== Mutants against $t"
-    "$mull/bin/mull-runner-14" --allow-surviving --workers "$workers" --timeout 60000 \
-        --reporters SQLite --report-dir "$reports" --report-name "$t" \
+    wrapper="$reports/$t.run"
+    printf '#!/bin/sh\nexec timeout -s KILL %s "%s" "$@"\n' "$limit" "$build/tests/$t" > "$wrapper"
+    chmod +x "$wrapper"
+    "$mull/bin/mull-runner-14" --allow-surviving --workers "$workers" --timeout $((limit * 2000)) \
+        --reporters SQLite --report-dir "$reports" --report-name "$t" --test-program "$wrapper" \
         "$build/tests/$t" -- --gtest_fail_fast > "$reports/$t.log" 2>&1 || { tail -40 "$reports/$t.log" >&2; exit 1; }
     grep -E "Mutation score|Surviving mutants" "$reports/$t.log" || true
 done
