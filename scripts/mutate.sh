@@ -83,16 +83,15 @@ rm -rf "$reports" && mkdir -p "$reports"
 workers="${WEXO_MUTATE_WORKERS:-$(nproc)}"
 # A mutant is killed by its first failing test: the rest of the binary is not run for it. A
 # mutant that hangs a test is killed too, by `timeout` (the tool's own time limit does not stop
-# a test that loops without printing).
+# a test that loops without printing). No shell in between: the variable that switches a mutant
+# on has a name that a shell would drop.
 limit="${WEXO_MUTATE_TIMEOUT:-240}"
 for t in "${tests[@]}"; do
     echo "== Mutants against $t"
-    wrapper="$reports/$t.run"
-    printf '#!/bin/sh\nexec timeout -s KILL %s "%s" "$@"\n' "$limit" "$build/tests/$t" > "$wrapper"
-    chmod +x "$wrapper"
     "$mull/bin/mull-runner-14" --allow-surviving --workers "$workers" --timeout $((limit * 2000)) \
-        --reporters SQLite --report-dir "$reports" --report-name "$t" --test-program "$wrapper" \
-        "$build/tests/$t" -- --gtest_fail_fast > "$reports/$t.log" 2>&1 || { tail -40 "$reports/$t.log" >&2; exit 1; }
+        --reporters SQLite --report-dir "$reports" --report-name "$t" --test-program "$(command -v timeout)" \
+        "$build/tests/$t" -- -s KILL "$limit" "$build/tests/$t" --gtest_fail_fast > "$reports/$t.log" 2>&1 \
+        || { tail -40 "$reports/$t.log" >&2; exit 1; }
     grep -E "Mutation score|Surviving mutants" "$reports/$t.log" || true
 done
 
