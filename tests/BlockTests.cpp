@@ -173,16 +173,23 @@ TEST (Transport, StopReleasesEverythingAtSampleZeroAndWaitsForANewKey)
 
 TEST (Controllers, AllNotesOffSilencesForgetsAndPassesOn)
 {
-    // Keys released but latched (hold), or still down: they are forgotten either way, so the
-    // chord display empties and the next key plays alone.
-    for (const bool hold : { true, false })
+    struct Case
+    {
+        const char* what;
+        bool hold, released;
+    };
+    // Keys latched, still down, or down with their note-offs lost (what a panic is sent for):
+    // they are forgotten either way, so the chord display empties and new keys play alone, a
+    // key struck after another was released replacing it under hold.
+    constexpr int A4 = 69;
+    for (const auto& c : { Case { "latched", true, true }, Case { "keys down", false, false }, Case { "keys down, hold", true, false } })
         for (const int cc : { 123, 120 })
         {
-            SCOPED_TRACE (testing::Message() << "controller " << cc << (hold ? ", latched" : ", keys down"));
+            SCOPED_TRACE (testing::Message() << "controller " << cc << ", " << c.what);
             Harness h;
-            h.setParam ("hold", hold ? 1.0f : 0.0f);
+            h.setParam ("hold", c.hold ? 1.0f : 0.0f);
             std::vector<Ev> keys { noteOn (0, C4), noteOn (0, E4) };
-            if (hold)
+            if (c.released)
                 keys.insert (keys.end(), { noteOff (50, C4), noteOff (50, E4) });
             h.run (100, keys);
             const auto out = h.block (512, { controller (300, cc, 0, 9) });
@@ -190,10 +197,13 @@ TEST (Controllers, AllNotesOffSilencesForgetsAndPassesOn)
             EXPECT_EQ (h.proc.liveNoteCount.load(), 0);
             EXPECT_TRUE (h.run (3 * beat).empty());
 
-            const auto next = ons (h.run (beat, { noteOn (h.now + 10, G4) }));
-            ASSERT_EQ (next.size(), 4u);
-            for (const auto& e : next)
-                EXPECT_EQ (e.data1, G4) << "at sample " << e.sample;
+            const auto next = ons (h.run (beat, { noteOn (h.now + 10, G4), noteOff (h.now + 20, G4) }));
+            ASSERT_FALSE (next.empty());
+            EXPECT_EQ (next.front().data1, G4);
+            const auto after = ons (h.run (beat, { noteOn (h.now + 10, A4) }));
+            ASSERT_EQ (after.size(), 4u);
+            for (const auto& e : after)
+                EXPECT_EQ (e.data1, A4) << "at sample " << e.sample;
         }
 }
 

@@ -84,8 +84,11 @@ TEST (LiveStatus, FollowsOtherNotesOfTheSameCountAndEveryKeySetting)
 {
     Harness h;
     holdNotes (h, { 60, 64, 67 });
-    h.block (64, { noteOff (0, 60), noteOff (0, 64), noteOff (0, 67), noteOn (0, 62), noteOn (0, 65), noteOn (0, 69) });
-    EXPECT_EQ (h.proc.liveRoot.load(), 2) << "C major became D minor";
+    h.block (64, { noteOff (0, 64), noteOff (0, 67), noteOn (0, 65), noteOn (0, 69) });
+    EXPECT_EQ (h.proc.liveRoot.load(), 5) << "C major became F major over the same C";
+    EXPECT_EQ (h.proc.liveQuality.load(), 0);
+    h.block (64, { noteOff (0, 60), noteOn (0, 62) });
+    EXPECT_EQ (h.proc.liveRoot.load(), 2) << "then D minor";
     EXPECT_EQ (h.proc.liveQuality.load(), 1);
 
     struct Step
