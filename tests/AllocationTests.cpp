@@ -126,7 +126,7 @@ TEST (RealTime, TheCounterSeesAllocations)
 {
     counting = true;
     allocations = 0;
-    auto* p = new int (3);
+    int* volatile p = new int (3); // kept: clang may otherwise leave out a new that is deleted unused
     counting = false;
     delete p;
     EXPECT_EQ (allocations.load(), 1);

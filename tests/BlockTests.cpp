@@ -42,6 +42,40 @@ TEST (FreeRunning, AStoppedPlayHeadGivesTheTempoAndAMissingOneGives120)
     EXPECT_EQ (samplesOf (ons (noTempo.run (2 * beat + 1, { noteOn (0, C4) }))), (std::vector<int64_t> { 0, beat, 2 * beat }));
 }
 
+TEST (Keys, ReleasingTheOnlyKeyStopsTheStepsAndTheLastNoteEndsOnTime)
+{
+    struct Case
+    {
+        const char* how;
+        int blockOfRelease; // samples in the block that carries the release, 0 for a block of none
+        Ev release;
+    };
+    // A note-on of velocity 0 is a note-off; a release at the end of a block still counts.
+    for (const auto& c : { Case { "note-off", 512, noteOff (100, C4) }, Case { "note-on of velocity 0", 512, noteOn (100, C4, 0) },
+                           Case { "note-off in a block of no samples", 0, noteOff (0, C4) } })
+    {
+        Harness h;
+        h.run (6000 + 512, { noteOn (0, C4) });
+        const auto released = h.block (c.blockOfRelease, { c.release });
+        EXPECT_TRUE (released.empty()) << c.how << ": the release itself is not passed on";
+        EXPECT_EQ (h.run (3 * beat), (std::vector<Ev> { noteOff (6000 + 3601, C4) })) << c.how;
+    }
+}
+
+TEST (Gate, ANoteEndsOnTimeWhileAnEarlierLongerNoteStillSounds)
+{
+    // A full-gate quarter is still sounding when the rate turns to 1/32: the first short note
+    // ends 3000 samples after it starts, long before the quarter does.
+    Harness h;
+    h.blockSize = 500;
+    h.setParam ("rate", 0);
+    h.setParam ("gate", 100);
+    h.run (6000, { noteOn (0, C4), noteOn (0, E4) });
+    h.setParam ("rate", 5);
+    const auto out = h.run (6001);
+    EXPECT_EQ (only (out, [] (const Ev& e) { return e.data1 == E4; }), (std::vector<Ev> { noteOn (6000, E4), noteOff (9000, E4), noteOn (12000, E4) }));
+}
+
 TEST (Gate, FullGateEndsEachNoteOnTheSampleOfTheNextAndBeforeIt)
 {
     Harness h;
@@ -91,14 +125,17 @@ TEST (Transport, AStartWhileTheHostPlaysTakesALineUpToAQuarterStepLate)
     struct Case
     {
         double ppq;
-        std::vector<int64_t> expected;
+        std::vector<int64_t> expected, offs;
     };
     // 1/16 lines at 3.75 and 4.0: 0.01 beats late still plays at once, 0.23 late waits for 4.0.
-    for (const auto& c : { Case { 3.76, { 0, 5760 } }, Case { 3.98, { 480 } } })
+    // The late step's note still ends at its line's 3.75 + 0.6 * 0.25, not 0.15 after the note.
+    for (const auto& c : { Case { 3.76, { 0, 5760 }, { 3361 } }, Case { 3.98, { 480 }, { 4081 } } })
     {
         Harness h;
         h.play (c.ppq);
-        EXPECT_EQ (samplesOf (ons (h.run (6000, { noteOn (0, C4) }))), c.expected) << c.ppq;
+        const auto out = h.run (6000, { noteOn (0, C4) });
+        EXPECT_EQ (samplesOf (ons (out)), c.expected) << c.ppq;
+        EXPECT_EQ (samplesOf (offs (out)), c.offs) << c.ppq;
     }
 }
 
@@ -136,15 +173,38 @@ TEST (Transport, StopReleasesEverythingAtSampleZeroAndWaitsForANewKey)
 
 TEST (Controllers, AllNotesOffSilencesForgetsAndPassesOn)
 {
-    for (const int cc : { 123, 120 })
+    struct Case
     {
-        Harness h;
-        h.setParam ("hold", 1);
-        h.run (100, { noteOn (0, C4), noteOn (0, E4) });
-        const auto out = h.block (512, { controller (300, cc, 0, 9) });
-        EXPECT_EQ (out, (std::vector<Ev> { noteOff (400, C4), controller (400, cc, 0, 9) })) << cc;
-        EXPECT_TRUE (h.run (3 * beat).empty()) << "latched notes are forgotten too";
-    }
+        const char* what;
+        bool hold, released;
+    };
+    // Keys latched, still down, or down with their note-offs lost (what a panic is sent for):
+    // they are forgotten either way, so the chord display empties and new keys play alone, a
+    // key struck after another was released replacing it under hold.
+    constexpr int A4 = 69;
+    for (const auto& c : { Case { "latched", true, true }, Case { "keys down", false, false }, Case { "keys down, hold", true, false } })
+        for (const int cc : { 123, 120 })
+        {
+            SCOPED_TRACE (testing::Message() << "controller " << cc << ", " << c.what);
+            Harness h;
+            h.setParam ("hold", c.hold ? 1.0f : 0.0f);
+            std::vector<Ev> keys { noteOn (0, C4), noteOn (0, E4) };
+            if (c.released)
+                keys.insert (keys.end(), { noteOff (50, C4), noteOff (50, E4) });
+            h.run (100, keys);
+            const auto out = h.block (512, { controller (300, cc, 0, 9) });
+            EXPECT_EQ (out, (std::vector<Ev> { noteOff (400, C4), controller (400, cc, 0, 9) }));
+            EXPECT_EQ (h.proc.liveNoteCount.load(), 0);
+            EXPECT_TRUE (h.run (3 * beat).empty());
+
+            const auto next = ons (h.run (beat, { noteOn (h.now + 10, G4), noteOff (h.now + 20, G4) }));
+            ASSERT_FALSE (next.empty());
+            EXPECT_EQ (next.front().data1, G4);
+            const auto after = ons (h.run (beat, { noteOn (h.now + 10, A4) }));
+            ASSERT_EQ (after.size(), 4u);
+            for (const auto& e : after)
+                EXPECT_EQ (e.data1, A4) << "at sample " << e.sample;
+        }
 }
 
 TEST (Controllers, OtherMessagesPassThroughAtTheirSample)
@@ -153,6 +213,12 @@ TEST (Controllers, OtherMessagesPassThroughAtTheirSample)
     const std::vector<Ev> in { { 5, 0xe3, 0x00, 0x50 }, controller (77, 64, 127, 2), { 130, 0xd1, 40, 0 }, { 200, 0xc0, 5, 0 } };
     const auto out = h.block (512, in);
     EXPECT_EQ (out, in);
+
+    // Only controllers stop the arpeggio: a bend or pressure whose first data byte is 123 or
+    // 120 passes like any other.
+    Harness playing;
+    const std::vector<Ev> lookalikes { noteOn (0, C4), { 5, 0xe0, 123, 64 }, { 6, 0xa2, 120, 30 } };
+    EXPECT_EQ (playing.block (512, lookalikes), lookalikes);
 }
 
 // The block appends its output records itself only where they are byte for byte what JUCE
@@ -219,6 +285,18 @@ TEST (Bypass, FirstBlockReleasesThenPassesLaterBlocksAreUntouched)
     EXPECT_TRUE (h.block (64).empty()) << "processing again starts from silence";
     const auto next = h.block (64, { noteOn (3, E4) });
     EXPECT_EQ (next, (std::vector<Ev> { noteOn (h.now - 64 + 3, E4) }));
+
+    // The keys down at the bypass are forgotten as pressed keys too: with hold on, a key struck
+    // after the others are released replaces them rather than joining them.
+    Harness latched;
+    latched.setParam ("hold", 1);
+    latched.run (100, { noteOn (0, C4) });
+    latched.block (64, {}, true);
+    latched.run (100, { noteOn (latched.now, E4), noteOff (latched.now + 10, E4) });
+    const auto replaced = ons (latched.run (beat, { noteOn (latched.now, G4) }));
+    ASSERT_FALSE (replaced.empty());
+    for (const auto& e : replaced)
+        EXPECT_EQ (e.data1, G4) << "at sample " << e.sample;
 }
 
 TEST (Bypass, TheFirstBlockPassesOnlyWhatLiesInsideIt)
@@ -251,17 +329,20 @@ TEST (Transport, SmallDriftIsAbsorbedAndALargerJumpReplacesTheGrid)
     struct Case
     {
         double ahead;
-        std::vector<int64_t> expected;
+        std::vector<int64_t> expected, offs;
     };
     // At sample 12000 the next 1/16 line is beat 0.5. Within 0.02 beats the host's position is
-    // simply taken and the due line plays at once; beyond it the line just passed is skipped.
-    for (const auto& c : { Case { 0.015, { 12000, 17640 } }, Case { 0.03, { 17280 } } })
+    // simply taken and the due line plays at once, its note ending at 0.65 as the line's would;
+    // beyond it the line just passed is skipped.
+    for (const auto& c : { Case { 0.015, { 12000, 17640 }, { 15241 } }, Case { 0.03, { 17280 }, {} } })
     {
         Harness h;
         h.play (0.0);
         h.run (12000, { noteOn (0, C4) });
         h.jumpTo (0.5 + c.ahead);
-        EXPECT_EQ (samplesOf (ons (h.run (6000))), c.expected) << c.ahead;
+        const auto out = h.run (6000);
+        EXPECT_EQ (samplesOf (ons (out)), c.expected) << c.ahead;
+        EXPECT_EQ (samplesOf (offs (out)), c.offs) << c.ahead;
     }
 }
 
@@ -382,7 +463,7 @@ TEST (Transport, MissingPositionFieldsFallBack)
     h.usePlayHead();
     h.head.info.setIsPlaying (true);
     h.head.info.setPpqPosition (juce::nullopt); // a playing host that gives no position leaves the arpeggio free running
-    h.head.info.setBpm (0.5);                   // and a tempo that is not above 1 counts as 120
+    h.head.info.setBpm (1.0);                   // and a tempo that is not above 1 counts as 120
     EXPECT_EQ (samplesOf (ons (h.run (24000, { noteOn (10, C4) }))), (std::vector<int64_t> { 10, 6010, 12010, 18010 }))
         << "the grid starts at the note and keeps running instead of restarting every block";
     EXPECT_EQ (h.proc.engine.bpm, 120.0);
@@ -458,28 +539,33 @@ TEST (Prepare, AnInfiniteRateFallsBackRatherThanFreezingTheBeat)
 TEST (Audio, TheOutputIsSilentInEveryBlockAndNothingBeyondItIsTouched)
 {
     // Short blocks are zeroed in wide stores, with the last one overlapping: every length and
-    // channel count is cleared exactly, in the first block (a full one) and in resting ones.
+    // channel count is cleared exactly, in the first block (a full one) and in resting ones,
+    // and so are bypassed blocks.
     constexpr float sentinel = 0.25f;
-    for (const int channels : { 1, 2, 3 })
-        for (const int n : { 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 96, 100, 512, 1000 })
-        {
-            SCOPED_TRACE (testing::Message() << channels << " channels, " << n << " samples");
-            WexoArpeggioProcessor p;
-            p.prepareToPlay (48000, n);
-            std::vector<std::vector<float>> memory ((size_t) channels, std::vector<float> ((size_t) n + 16));
-            std::vector<float*> pointers;
-            for (auto& m : memory)
-                pointers.push_back (m.data() + 8);
-            for (int block = 0; block < 3; ++block)
+    for (const bool bypassed : { false, true })
+        for (const int channels : { 1, 2, 3 })
+            for (const int n : { 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 96, 100, 512, 1000 })
             {
+                SCOPED_TRACE (testing::Message() << channels << " channels, " << n << " samples" << (bypassed ? ", bypassed" : ""));
+                WexoArpeggioProcessor p;
+                p.prepareToPlay (48000, n);
+                std::vector<std::vector<float>> memory ((size_t) channels, std::vector<float> ((size_t) n + 16));
+                std::vector<float*> pointers;
                 for (auto& m : memory)
-                    std::fill (m.begin(), m.end(), sentinel);
-                juce::AudioBuffer<float> audio (pointers.data(), channels, n);
-                juce::MidiBuffer midi;
-                p.processBlock (audio, midi);
-                for (const auto& m : memory)
-                    for (size_t i = 0; i < m.size(); ++i)
-                        ASSERT_EQ (m[i], i >= 8 && i < (size_t) n + 8 ? 0.0f : sentinel) << "block " << block << ", at " << i;
+                    pointers.push_back (m.data() + 8);
+                for (int block = 0; block < 3; ++block)
+                {
+                    for (auto& m : memory)
+                        std::fill (m.begin(), m.end(), sentinel);
+                    juce::AudioBuffer<float> audio (pointers.data(), channels, n);
+                    juce::MidiBuffer midi;
+                    if (bypassed)
+                        p.processBlockBypassed (audio, midi);
+                    else
+                        p.processBlock (audio, midi);
+                    for (const auto& m : memory)
+                        for (size_t i = 0; i < m.size(); ++i)
+                            ASSERT_EQ (m[i], i >= 8 && i < (size_t) n + 8 ? 0.0f : sentinel) << "block " << block << ", at " << i;
+                }
             }
-        }
 }

@@ -49,16 +49,23 @@ struct PatternCase
     int mode;
     int octaves;
     std::vector<int> expected;
+    std::vector<int> played = { E4, C4, G4 };
 };
 
 class PatternByMode : public testing::TestWithParam<PatternCase>
 {
 };
 
-// C4 E4 G4 pressed in the order E4, C4, G4, over two octaves.
+// C4 E4 G4 pressed in the order E4, C4, G4 unless a case says otherwise, mostly over two octaves.
 TEST_P (PatternByMode, BuildsTheDirectionOverTheOctaves)
 {
-    auto e = engineWith (GetParam().mode, GetParam().octaves, { E4, C4, G4 });
+    Engine e;
+    wexoarp::Params p;
+    p.mode = GetParam().mode;
+    p.octaves = GetParam().octaves;
+    e.setParams (p);
+    for (int n : GetParam().played)
+        e.noteOn (n, 0.8f);
     e.buildPattern();
     EXPECT_EQ (notesOf (e.pattern), GetParam().expected);
 }
@@ -70,13 +77,15 @@ INSTANTIATE_TEST_SUITE_P (Modes, PatternByMode,
                                            PatternCase { 3, 2, { 64, 60, 67, 76, 72, 79 } },
                                            PatternCase { 4, 2, { 60, 64, 67, 72, 76, 79 } },
                                            PatternCase { 2, 1, { 60, 64, 67, 64 } },
-                                           PatternCase { 0, 4, { 60, 64, 67, 72, 76, 79, 84, 88, 91, 96, 100, 103 } }));
+                                           PatternCase { 0, 4, { 60, 64, 67, 72, 76, 79, 84, 88, 91, 96, 100, 103 } },
+                                           PatternCase { 0, 1, { 60, 64, 67, 72 }, { 72, G4, E4, C4 } },
+                                           PatternCase { 3, 1, { 72, 67, 64, 60 }, { 72, G4, E4, C4 } }));
 
 TEST (Pattern, DropsNotesAbove127PerOctaveOnly)
 {
-    auto e = engineWith (0, 3, { 110, 120 });
+    auto e = engineWith (0, 3, { 110, 115, 120 });
     e.buildPattern();
-    EXPECT_EQ (notesOf (e.pattern), (std::vector<int> { 110, 120, 122 }));
+    EXPECT_EQ (notesOf (e.pattern), (std::vector<int> { 110, 115, 120, 122, 127 }));
 }
 
 TEST (Pattern, UpDownWithTwoEntriesAlternates)
@@ -110,27 +119,37 @@ TEST (Pattern, AddingANoteContinuesTheCountInsteadOfRestarting)
 
 TEST (Random, FollowsTheSeededGeneratorAndNeverRepeatsAnIndex)
 {
-    auto e = engineWith (4, 1, { 60, 62, 64, 65 });
-    e.buildPattern();
-
-    // The same generator, written out independently.
-    uint32_t rng = 6031219u;
-    int last = -1;
-    for (int i = 0; i < 200; ++i)
+    // Two entries are the smallest pattern that the no-repeat rule applies to.
+    for (const auto& notes : { std::vector<int> { 60, 62, 64, 65 }, std::vector<int> { 60, 62 } })
     {
-        rng = rng * 1664525u + 1013904223u;
-        uint32_t expected = (rng >> 8) % 4u;
-        if ((int) expected == last)
+        Engine e;
+        wexoarp::Params p;
+        p.mode = 4;
+        e.setParams (p);
+        for (int n : notes)
+            e.noteOn (n, 0.8f);
+        e.buildPattern();
+        const auto n = (uint32_t) notes.size();
+
+        // The same generator, written out independently.
+        uint32_t rng = 6031219u;
+        int last = -1;
+        for (int i = 0; i < 200; ++i)
         {
             rng = rng * 1664525u + 1013904223u;
-            expected = (expected + 1 + ((rng >> 8) % 3u)) % 4u;
+            uint32_t expected = (rng >> 8) % n;
+            if ((int) expected == last)
+            {
+                rng = rng * 1664525u + 1013904223u;
+                expected = (expected + 1 + ((rng >> 8) % (n - 1))) % n;
+            }
+            const int index = e.nextIndex();
+            ASSERT_EQ (index, (int) expected) << n << " entries, step " << i;
+            ASSERT_NE (index, last);
+            last = index;
         }
-        const int index = e.nextIndex();
-        ASSERT_EQ (index, (int) expected) << "step " << i;
-        ASSERT_NE (index, last);
-        last = index;
+        EXPECT_EQ (e.stepCount, 200);
     }
-    EXPECT_EQ (e.stepCount, 200);
 }
 
 TEST (Random, OneEntryAlwaysPlaysIt)
@@ -241,7 +260,8 @@ TEST (StartPlacement, WhileTheHostPlaysALittleLateStepStillPlays)
         int64_t expected;
     };
     // Rate 1/16: step 15 lies at 3.75. At 3.76 it is 0.01 late (played); at 3.98 0.23 late (skipped).
-    for (const auto c : { Case { 3.76, 15 }, Case { 3.98, 16 }, Case { 3.70, 15 }, Case { 3.8125, 15 }, Case { 4.0, 16 } })
+    // Before the song's start (a host's count-in) the grid runs on below zero: -0.25 is 0.05 ahead.
+    for (const auto c : { Case { 3.76, 15 }, Case { 3.98, 16 }, Case { 3.70, 15 }, Case { 3.8125, 15 }, Case { 4.0, 16 }, Case { -0.3, -1 } })
     {
         Engine e;
         e.hostPlaying = true;
@@ -310,6 +330,8 @@ TEST (ChordInKey, StacksThirdsWithinTheScale)
         { 125, 0, 0, false, { 125 } },           // upper tones above 127 are dropped
         { 57, 9, 1, false, { 57, 60, 64 } },     // A in A natural minor; note below the key
         { 62, 0, 7, false, { 62, 65, 68 } },     // scale index limited to 0..2: C harmonic minor
+        { 0, 0, 0, false, { 0, 4, 7 } },         // the lowest and highest notes are kept
+        { 120, 0, 0, false, { 120, 124, 127 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ (wexoarp::chordInKey (c.note, c.key, c.scale, c.seventh), c.expected) << "note " << c.note << " key " << c.key;
@@ -325,6 +347,7 @@ TEST (ChordInKey, KeyModeArpeggiatesTheChordOfOneNoteOnly)
     e.buildPattern();
     EXPECT_EQ (notesOf (e.pattern), (std::vector<int> { 64, 67, 71 }));
     EXPECT_FLOAT_EQ (e.pattern[2].velocity, 0.5f);
+    EXPECT_EQ (play (e, 4), (std::vector<int> { 64, 67, 71, 64 })) << "rebuilt alike before every step";
 
     e.noteOn (60, 0.5f);
     e.buildPattern();

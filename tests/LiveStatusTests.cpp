@@ -79,3 +79,39 @@ TEST (LiveStatus, LatchedNotesStillCount)
     EXPECT_EQ (h.proc.liveQuality.load(), 1);
     EXPECT_TRUE (h.proc.liveActive);
 }
+
+TEST (LiveStatus, FollowsOtherNotesOfTheSameCountAndEveryKeySetting)
+{
+    Harness h;
+    holdNotes (h, { 60, 64, 67 });
+    h.block (64, { noteOff (0, 64), noteOff (0, 67), noteOn (0, 65), noteOn (0, 69) });
+    EXPECT_EQ (h.proc.liveRoot.load(), 5) << "C major became F major over the same C";
+    EXPECT_EQ (h.proc.liveQuality.load(), 0);
+    h.block (64, { noteOff (0, 60), noteOn (0, 62) });
+    EXPECT_EQ (h.proc.liveRoot.load(), 2) << "then D minor";
+    EXPECT_EQ (h.proc.liveQuality.load(), 1);
+
+    struct Step
+    {
+        const char* id;
+        float value;
+        int root, quality;
+    };
+    // E held with the key function on, starting in C major (E minor); each setting is changed
+    // in turn while the note stays down.
+    const Step steps[] = { { "key", 4, 4, 0 },         // E major: the tonic's triad
+                           { "scale", 1, 4, 1 },       // E natural minor
+                           { "chord", 1, 4, 8 },       // its seventh chord
+                           { "keyOn", 0, 4, -1 } };    // the one note itself
+    Harness key;
+    key.setParam ("keyOn", 1);
+    holdNotes (key, { 64 });
+    EXPECT_EQ (key.proc.liveQuality.load(), 1);
+    for (const auto& s : steps)
+    {
+        key.setParam (s.id, s.value);
+        key.block (64);
+        EXPECT_EQ (key.proc.liveRoot.load(), s.root) << s.id;
+        EXPECT_EQ (key.proc.liveQuality.load(), s.quality) << s.id;
+    }
+}
