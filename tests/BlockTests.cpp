@@ -62,6 +62,18 @@ TEST (Keys, ReleasingTheOnlyKeyStopsTheStepsAndTheLastNoteEndsOnTime)
     }
 }
 
+TEST (Keys, ARestartWhileTheLastNoteStillSoundsKeepsThatNotesEnd)
+{
+    // The free-running grid starts again at the new key, and the clock with it; the note of the
+    // stopped arpeggio still ends 3601 samples after it began, not with the new note, also
+    // when it ends in the block of the restart.
+    Harness h;
+    h.blockSize = 8192;
+    const auto out = h.run (2 * beat, { noteOn (0, C4), noteOff (100, C4), noteOn (1000, E4) });
+    EXPECT_EQ (only (out, [] (const Ev& e) { return e.data1 == C4; }), (std::vector<Ev> { noteOn (0, C4), noteOff (3601, C4) }));
+    EXPECT_EQ (samplesOf (ons (out)).at (1), 1000);
+}
+
 TEST (Gate, ANoteEndsOnTimeWhileAnEarlierLongerNoteStillSounds)
 {
     // A full-gate quarter is still sounding when the rate turns to 1/32: the first short note
