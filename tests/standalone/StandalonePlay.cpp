@@ -347,6 +347,22 @@ void soundOff()
 }
 
 // No audio device: the strip says so in gold, and the arpeggio still plays for the MIDI output.
+// Holds a computer key until the on-screen keyboard's white key `white` shows its note played
+// by the arpeggio (within 5 s), then lets it go.
+bool litWhileHeld (const char* key, int white)
+{
+    keys ("keydown", key);
+    bool lit = false;
+    wexojack::waitFor (
+        [&] {
+            lit = played (photograph().at (whiteKeyCentre (white), windowOrigin));
+            return lit;
+        },
+        5);
+    keys ("keyup", key);
+    return lit;
+}
+
 void withoutDevice()
 {
     locate();
@@ -363,28 +379,11 @@ void withoutDevice()
         },
         5);
     check (status, "no audio device: the strip's status line says so");
-    keys ("keydown", "a");
-    bool sawPlayed = false;
-    wexojack::waitFor (
-        [&] {
-            sawPlayed = played (photograph().at (whiteKeyCentre (14), windowOrigin));
-            return sawPlayed;
-        },
-        5);
-    keys ("keyup", "a");
-    check (sawPlayed, "no audio device: the arpeggio still plays (C4 lit in full gold)");
+    check (litWhileHeld ("a", 14), "no audio device: the arpeggio still plays (C4 lit in full gold)");
 
     // X shifts the computer keyboard up an octave: A plays C5; Z brings it back.
     keys ("key", "x");
-    keys ("keydown", "a");
-    bool c5 = false;
-    wexojack::waitFor (
-        [&] {
-            c5 = played (photograph().at (whiteKeyCentre (21), windowOrigin));
-            return c5;
-        },
-        5);
-    keys ("keyup", "a");
+    const bool c5 = litWhileHeld ("a", 21);
     keys ("key", "z");
     check (c5, "X shifts the computer keyboard an octave up (A plays C5)");
 }
