@@ -6,7 +6,7 @@
 
 #include "Workloads.h"
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 namespace wexobench
 {

@@ -5,7 +5,7 @@
 #include "Workloads.h"
 
 #include "HostileXml.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 #include "ScopedHome.h"
 
 #include <cstdlib>

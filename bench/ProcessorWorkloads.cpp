@@ -5,7 +5,7 @@
 #include "Workloads.h"
 
 #include "PlayHead.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <array>
 #include <functional>

@@ -3,7 +3,7 @@
 // keeps the parameters it does not list, and makes its name the current preset name.
 
 #include "FuzzSupport.h"
-#include "OutsideXml.h"
+#include "processor/OutsideXml.h"
 #include "ScopedHome.h"
 
 namespace

@@ -3,7 +3,7 @@
 // preset it carries, survives a round trip into a fresh instance, and the instance still plays.
 
 #include "FuzzSupport.h"
-#include "OutsideXml.h"
+#include "processor/OutsideXml.h"
 
 #include "NoteTracker.h"
 

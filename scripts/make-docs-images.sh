@@ -16,7 +16,7 @@ case "$build" in /*) ;; *) build="$root/$build" ;; esac
 
 out="$root/docs/images"
 host="$build/halcyra-host"
-shot="$build/tools/wexo-editor-shot"
+shot="$build/wexo-editor-shot"
 plugin="$build/WexoHalcyra_artefacts/Release/VST3/Wexo-Halcyra.vst3"
 while [ $# -gt 0 ]; do
     case "$1" in

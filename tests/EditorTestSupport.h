@@ -3,7 +3,7 @@
 // Shared by the editor tests: a processor with its editor, a private preset folder, clicks
 // delivered the way JUCE delivers them, and pixel checks on rendered snapshots.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <gtest/gtest.h>
 

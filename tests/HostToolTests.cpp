@@ -5,7 +5,7 @@
 #include "HostToolRun.h"
 #include "NoteTracker.h"
 #include "PlayHead.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The host positions the LV2 build is handed, as the LV2 client then reads them: every
 // block carries one complete time:Position, whatever the host sent and however rarely.
 
-#include "Lv2Position.h"
+#include "formats/Lv2Position.h"
 
 #include <lv2/midi/midi.h>
 #include <lv2/time/time.h>

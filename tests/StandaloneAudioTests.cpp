@@ -1,11 +1,11 @@
-// The Standalone app's audio (source/StandaloneAudio.cpp) driven as a device drives it: the
+// The Standalone app's audio (source/standalone/StandaloneAudio.cpp) driven as a device drives it: the
 // plug-in with the app's free-running play head, the built-in sound and the MIDI output.
 // Every heap allocation in this binary goes through the counting malloc below (operator new
 // and FluidSynth's own allocations too), which counts those of the thread that processes.
 
 #include "Onsets.h"
-#include "PluginProcessor.h"
-#include "StandaloneAudio.h"
+#include "processor/PluginProcessor.h"
+#include "standalone/StandaloneAudio.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "Harness.h"
 #include "NoteTracker.h"
 #include "ParamValues.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 #include "ScopedHome.h"
 
 #include <gtest/gtest.h>

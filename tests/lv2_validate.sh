@@ -5,7 +5,7 @@
 # sord_validate from sordi). One kind of report is expected and allowed: lv2:portProperty
 # (enumeration, toggled) on the plug-in's parameters. The schema defines port properties for
 # ports only, but JUCE's LV2 host reads a parameter's kind from nowhere else (see
-# tools/Lv2TtlFixup.cpp). Any other report fails.
+# tools/build/Lv2TtlFixup.cpp). Any other report fails.
 set -euo pipefail
 
 bundle="$1" helper="${2:-}" fixup="${3:-}"

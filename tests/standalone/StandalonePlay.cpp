@@ -22,7 +22,7 @@
 
 namespace
 {
-// Where the strip puts things (source/StandaloneStrip.cpp), below the 1000 x 592 editor.
+// Where the strip puts things (source/standalone/StandaloneStrip.cpp), below the 1000 x 592 editor.
 constexpr int editorHeight = 592, stripHeight = 160;
 constexpr int keyboardX = 16, keyboardY = 76, keyboardWidth = 968, keyboardHeight = 76, lowestKey = 36, whiteKeys = 36;
 struct Point
@@ -186,7 +186,7 @@ bool near (const unsigned char* px, int r, int g, int b, int within = 14)
     return px != nullptr && std::abs (px[0] - r) <= within && std::abs (px[1] - g) <= within && std::abs (px[2] - b) <= within;
 }
 
-// The colours of the on-screen keyboard (source/StandaloneStrip.cpp): a key the arpeggio
+// The colours of the on-screen keyboard (source/standalone/StandaloneStrip.cpp): a key the arpeggio
 // plays in full gold, a held key in translucent gold over the white key.
 bool played (const unsigned char* px) { return near (px, 0xe6, 0xb4, 0x50); }
 bool held (const unsigned char* px) { return near (px, 231, 204, 151); }

@@ -1,4 +1,4 @@
-#include "OutsideXml.h"
+#include "processor/OutsideXml.h"
 
 #include <expat.h>
 

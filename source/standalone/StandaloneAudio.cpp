@@ -1,4 +1,4 @@
-#include "StandaloneAudio.h"
+#include "standalone/StandaloneAudio.h"
 
 #include <algorithm>
 #include <chrono>

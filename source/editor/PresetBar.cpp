@@ -1,6 +1,6 @@
 // The preset bar: the list of factory and user presets, stepping, and the save menu.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 using wexo3::utf8;
 

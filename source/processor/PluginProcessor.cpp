@@ -1,5 +1,5 @@
-#include "PluginProcessor.h"
-#include "PluginEditor.h"
+#include "processor/PluginProcessor.h"
+#include "editor/PluginEditor.h"
 
 #include <cmath>
 

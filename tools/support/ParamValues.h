@@ -3,7 +3,7 @@
 // The ten parameters as plain values keyed by ID, for tests that store, restore and load them,
 // and legal values for tests that pick settings.
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <map>
 

@@ -2,7 +2,7 @@
 """Draws the studio's gold wordmark and writes it as resources/studio_logo.png.
 
 963 x 232 pixels, 8-bit RGBA on a transparent ground. Only the standard library is used,
-so the logo can be remade anywhere: python3 tools/make_logo.py [output.png]
+so the logo can be remade anywhere: python3 tools/build/make_logo.py [output.png]
 
 The letters are stroked polylines on a simple grid; each pixel's coverage comes from its
 distance to the nearest stroke, which gives smooth edges without a drawing library.

@@ -5,8 +5,8 @@
 // computer keyboard played as DAWs do (A W S E D F T G Y H U J K O L P ; from C, Z and X
 // shift an octave). Its settings are kept with the app's other settings.
 
-#include "LookAndFeel.h"
-#include "StandaloneAudio.h"
+#include "editor/LookAndFeel.h"
+#include "standalone/StandaloneAudio.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 

@@ -4,7 +4,7 @@
 // and output events collected on one absolute sample axis.
 
 #include "PlayHead.h"
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <functional>
 #include <optional>

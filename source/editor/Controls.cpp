@@ -1,5 +1,5 @@
-#include "Controls.h"
-#include "LookAndFeel.h"
+#include "editor/Controls.h"
+#include "editor/LookAndFeel.h"
 
 namespace wexo3
 {

@@ -6,7 +6,7 @@
 #include "Contract.h"
 #include "MidiFileCheck.h"
 #include "NoteTracker.h"
-#include "OutsideXml.h"
+#include "processor/OutsideXml.h"
 #include "PianoRoll.h"
 #include "PlayHead.h"
 #include "PluginHost.h"

@@ -1,4 +1,4 @@
-#include "Lv2Position.h"
+#include "formats/Lv2Position.h"
 
 #include <lv2/time/time.h>
 

@@ -5,7 +5,7 @@
 //
 // Usage: wexo_factory_dump OUT.inc
 
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
 #include <iostream>
 

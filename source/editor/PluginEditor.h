@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Controls.h"
-#include "LookAndFeel.h"
-#include "PluginProcessor.h"
+#include "editor/Controls.h"
+#include "editor/LookAndFeel.h"
+#include "processor/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

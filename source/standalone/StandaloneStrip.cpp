@@ -1,4 +1,4 @@
-#include "StandaloneStrip.h"
+#include "standalone/StandaloneStrip.h"
 
 namespace wexoapp
 {

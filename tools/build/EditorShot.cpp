@@ -16,7 +16,7 @@
 // The tool reads no user folder: run it with a HOME of its own (the script and the test do).
 
 #include "PlayHead.h"
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 #include "Contract.h"
 
 #include "CommandLine.h"
-#include "OutsideXml.h"
+#include "processor/OutsideXml.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "PluginProcessor.h"
+#include "processor/PluginProcessor.h"
 
-#include "OutsideXml.h"
+#include "processor/OutsideXml.h"
 
 #include <cmath>
 #include <map>

@@ -4,7 +4,7 @@
 // layers drawn straight into the window, in the same order, are the reference they are
 // checked against, and what paints a context the images cannot serve.
 
-#include "PluginEditor.h"
+#include "editor/PluginEditor.h"
 
 #include "engine/Chords.h"
 #include "engine/Engine.h"

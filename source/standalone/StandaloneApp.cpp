@@ -6,8 +6,8 @@
 // chosen under Opzioni. Its settings (devices, the plug-in's state, the strip) are kept in
 // ~/.config/Wexo-Halcyra.settings.
 
-#include "StandaloneAudio.h"
-#include "StandaloneStrip.h"
+#include "standalone/StandaloneAudio.h"
+#include "standalone/StandaloneStrip.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_utils/juce_audio_utils.h>

@@ -1,4 +1,4 @@
-#include "LookAndFeel.h"
+#include "editor/LookAndFeel.h"
 
 namespace wexo3
 {

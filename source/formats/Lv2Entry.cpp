@@ -7,7 +7,7 @@
 #undef lv2_descriptor
 #undef lv2ui_descriptor
 
-#include "Lv2Position.h"
+#include "formats/Lv2Position.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
