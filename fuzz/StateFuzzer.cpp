@@ -30,7 +30,7 @@ std::unique_ptr<juce::XmlElement> acceptable (const uint8_t* data, size_t size)
 
 // A restore also refuses an accepted text whose state, stored again, would be beyond the limits,
 // which only a text near them can do: escaping makes a value at most six times longer, and a
-// restore adds the preset's name and at most ten parameters, each with an "id" and a "value".
+// restore adds the preset's name and at most every parameter, each with an "id" and a "value".
 bool nearTheLimits (const juce::XmlElement& xml, size_t textSize)
 {
     if (textSize * 6 + 1024 > outsidexml::maxBytes)
@@ -48,7 +48,8 @@ bool nearTheLimits (const juce::XmlElement& xml, size_t textSize)
         for (const auto* child : e->getChildIterator())
             todo.push_back (child);
     }
-    return fullElement || elements + 10 > outsidexml::maxElements || attributes + 21 > outsidexml::maxAttributes;
+    const auto params = (int) paramvalues::ids.size();
+    return fullElement || elements + params > outsidexml::maxElements || attributes + 2 * params + 1 > outsidexml::maxAttributes;
 }
 
 struct Snapshot

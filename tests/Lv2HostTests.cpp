@@ -2,6 +2,7 @@
 // (and pluginval) see it: what the host knows of the parameters around a state restore. An LV2
 // host learns parameter values only from what the plug-in reports in its blocks.
 
+#include "HostParameters.h"
 #include "LoadedBinary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,7 +65,7 @@ TEST (Lv2Host, TheBlockAfterARestoreTellsTheHostTheRestoredValues)
     ASSERT_NE (p, nullptr);
     p->prepareToPlay (48000.0, 512);
     const auto params = ownParameters (*p);
-    ASSERT_EQ (params.size(), 10);
+    ASSERT_EQ (params.size(), (int) wexosupport::hostParameters().size());
 
     for (auto* param : params)
         param->setValue (0.37f);

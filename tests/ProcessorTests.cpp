@@ -1,3 +1,4 @@
+#include "HostParameters.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,16 @@ namespace
 juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
 
 juce::RangedAudioParameter& param (WexoArpeggioProcessor& p, const char* id) { return *p.apvts.getParameter (id); }
+
+using wexosupport::hostParameters;
+
+// The parameter as a host learns it.
+const wexosupport::HostParameter& expected (const char* id)
+{
+    const auto* def = wexosupport::findHostParameter (id);
+    EXPECT_NE (def, nullptr) << id;
+    return def != nullptr ? *def : hostParameters().front();
+}
 } // namespace
 
 TEST (Identity, AnswersTheHostsQuestions)
@@ -75,89 +86,76 @@ TEST (Buses, AcceptOnlyMonoOrStereoOutWithNoOrMatchingInput)
     }
 }
 
-struct ParamCase
-{
-    const char* id;
-    const char* name;
-    float defaultNormalised;
-    const char* defaultText;
-    int numSteps; // 0: continuous as far as a host can tell
-};
-
 TEST (Parameters, TenInOrderWithTheirNamesDefaultsAndTexts)
 {
-    const ParamCase cases[] = {
-        { "rate", "Rate", 0.6f, "1/16", wexoarp::numRates },
-        { "mode", "Modo", 0.0f, "Su", wexoarp::numModes },
-        { "oct", "Ottave", 0.0f, "1", 4 },
-        { "gate", "Gate", 55.0f / 95.0f, "60%", 0 },
-        { "swing", "Swing", 0.0f, "50%", 0 },
-        { "hold", "Hold", 0.0f, "Off", 2 },
-        { "keyOn", "Tonalit\xc3\xa0", 0.0f, "Off", 2 },
-        { "key", "Tonica", 0.0f, "C", 12 },
-        { "scale", "Scala", 0.0f, "Maggiore", 3 },
-        { "chord", "Accordo", 0.0f, "Triade", 2 },
-    };
     WexoArpeggioProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), (int) std::size (cases));
+    ASSERT_EQ (params.size(), (int) hostParameters().size());
     for (int i = 0; i < params.size(); ++i)
     {
-        const auto& c = cases[i];
+        const auto& def = hostParameters()[(size_t) i];
         auto* r = dynamic_cast<juce::RangedAudioParameter*> (params[i]);
         ASSERT_NE (r, nullptr);
-        EXPECT_EQ (r->getParameterID(), c.id);
-        EXPECT_EQ (r->getName (100), utf8 (c.name)) << c.id;
-        EXPECT_NEAR (r->getDefaultValue(), c.defaultNormalised, 1e-6) << c.id;
-        EXPECT_EQ (r->getCurrentValueAsText(), utf8 (c.defaultText)) << c.id;
-        if (c.numSteps > 0)
-            EXPECT_EQ (r->getNumSteps(), c.numSteps) << c.id;
-        EXPECT_EQ (r->getLabel(), "") << c.id;
-        EXPECT_TRUE (r->isAutomatable()) << c.id;
-        EXPECT_FALSE (r->isMetaParameter()) << c.id;
-        EXPECT_EQ (r->getVersionHint(), 1) << c.id;
+        EXPECT_EQ (r->getParameterID(), def.id);
+        EXPECT_EQ (r->getName (100), def.displayName()) << def.id;
+        EXPECT_NEAR (r->getDefaultValue(), def.defaultNormalised(), 1e-6) << def.id;
+        EXPECT_EQ (r->getCurrentValueAsText(), def.textFor (def.defaultValue)) << def.id;
+        if (def.hasSteps())
+            EXPECT_EQ (r->getNumSteps(), def.numSteps()) << def.id;
+        EXPECT_EQ (r->getLabel(), "") << def.id;
+        EXPECT_TRUE (r->isAutomatable()) << def.id;
+        EXPECT_FALSE (r->isMetaParameter()) << def.id;
+        EXPECT_EQ (r->getVersionHint(), 1) << def.id;
     }
+    // The engine counts as many rates and modes as the host is offered.
+    EXPECT_EQ ((int) expected ("rate").texts.size(), wexoarp::numRates);
+    EXPECT_EQ ((int) expected ("mode").texts.size(), wexoarp::numModes);
 }
 
 TEST (Parameters, ChoiceTextsAreTheItalianOnesInUtf8)
 {
     WexoArpeggioProcessor p;
-    auto texts = [&] (const char* id) { return dynamic_cast<juce::AudioParameterChoice&> (param (p, id)).choices; };
-    EXPECT_EQ (texts ("rate"), juce::StringArray ({ "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }));
-    EXPECT_EQ (texts ("mode").joinIntoString ("|"), utf8 ("Su|Gi\xc3\xb9|Su/Gi\xc3\xb9|Come suoni|Casuale"));
-    EXPECT_EQ (texts ("key").joinIntoString (" "), utf8 ("C C\xe2\x99\xaf D E\xe2\x99\xad E F F\xe2\x99\xaf G A\xe2\x99\xad A B\xe2\x99\xad B"));
-    EXPECT_EQ (texts ("scale"), juce::StringArray ({ "Maggiore", "Minore naturale", "Minore armonica" }));
-    EXPECT_EQ (texts ("chord"), juce::StringArray ({ "Triade", "Settima" }));
+    for (const auto& def : hostParameters())
+    {
+        if (def.kind != wexosupport::ParamKind::choice)
+            continue;
+        juce::StringArray texts;
+        for (auto* t : def.texts)
+            texts.add (utf8 (t));
+        EXPECT_EQ (dynamic_cast<juce::AudioParameterChoice&> (param (p, def.id)).choices, texts) << def.id;
+    }
 }
 
 TEST (Parameters, PercentsSnapToWholeNumbersBothWays)
 {
     WexoArpeggioProcessor p;
+    const auto& g = expected ("gate");
     auto& gate = param (p, "gate");
     gate.setValueNotifyingHost (1.0f);
-    EXPECT_EQ (gate.getCurrentValueAsText(), "100%");
+    EXPECT_EQ (gate.getCurrentValueAsText(), g.textFor (g.maximum));
     gate.setValueNotifyingHost (0.0f);
-    EXPECT_EQ (gate.getCurrentValueAsText(), "5%");
+    EXPECT_EQ (gate.getCurrentValueAsText(), g.textFor (g.minimum));
     EXPECT_FLOAT_EQ (gate.convertFrom0to1 (gate.getValueForText ("42%")), 42.0f);
     EXPECT_FLOAT_EQ (gate.convertFrom0to1 (gate.convertTo0to1 (42.4f)), 42.0f);
     EXPECT_EQ (gate.getText (gate.convertTo0to1 (75.0f), 8), "75%");
-    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("gate")->load(), 5.0f) << "raw values are plain percentages";
+    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("gate")->load(), (float) g.minimum) << "raw values are plain percentages";
 
+    const auto& o = expected ("oct");
     auto& oct = param (p, "oct");
-    for (int o = 1; o <= 4; ++o)
+    for (int v = o.minimum; v <= o.maximum; ++v)
     {
-        oct.setValueNotifyingHost (oct.convertTo0to1 ((float) o));
-        EXPECT_EQ (oct.getCurrentValueAsText(), juce::String (o));
+        oct.setValueNotifyingHost (oct.convertTo0to1 ((float) v));
+        EXPECT_EQ (oct.getCurrentValueAsText(), o.textFor (v));
     }
-    oct.setValueNotifyingHost (oct.convertTo0to1 (9.0f));
-    EXPECT_EQ (oct.getCurrentValueAsText(), "4");
+    oct.setValueNotifyingHost (oct.convertTo0to1 ((float) o.maximum + 5.0f));
+    EXPECT_EQ (oct.getCurrentValueAsText(), o.textFor (o.maximum));
 }
 
 TEST (Parameters, EachLayoutIsIndependent)
 {
     WexoArpeggioProcessor a, b;
     param (a, "rate").setValueNotifyingHost (0.0f);
-    EXPECT_EQ (param (b, "rate").getCurrentValueAsText(), "1/16");
+    EXPECT_EQ (param (b, "rate").getCurrentValueAsText(), expected ("rate").textFor (expected ("rate").defaultValue));
     EXPECT_NE (&param (a, "key"), &param (b, "key"));
 }
 

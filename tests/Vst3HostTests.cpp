@@ -1,6 +1,7 @@
 // Loads the built .vst3 through JUCE's own VST3 hosting, headless, and checks what a
 // DAW sees: identity, buses, the parameter list, and sample-exact MIDI across the boundary.
 
+#include "HostParameters.h"
 #include "LoadedBinary.h"
 #include "PlayHead.h"
 
@@ -44,12 +45,31 @@ std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 48000.0, in
     return instance;
 }
 
-juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& p, const juce::String& name)
+using wexosupport::hostParameters;
+
+// The parameter as a host learns it.
+const wexosupport::HostParameter& expected (const char* id)
+{
+    const auto* def = wexosupport::findHostParameter (id);
+    EXPECT_NE (def, nullptr) << id;
+    return def != nullptr ? *def : hostParameters().front();
+}
+
+const auto numOwn = (int) hostParameters().size();
+
+// The hosted parameter by the name a host shows for it.
+juce::AudioProcessorParameter* findParam (juce::AudioPluginInstance& p, const char* id)
 {
     for (auto* param : p.getParameters())
-        if (param->getName (100) == name)
+        if (param->getName (100) == expected (id).displayName())
             return param;
     return nullptr;
+}
+
+// Where the host has it in its list: the plug-in's own come first, in their order.
+juce::AudioProcessorParameter& at (juce::AudioPluginInstance& p, const char* id)
+{
+    return *p.getParameters()[wexosupport::hostParameterIndex (id)];
 }
 
 struct Out
@@ -115,32 +135,23 @@ TEST_F (Vst3Host, ListsTheTenParametersInOrderThenTheHostsBypass)
 {
     auto p = load();
     ASSERT_NE (p, nullptr);
-    struct Expected
-    {
-        const char* name;
-        float defaultValue;
-        const char* text;
-    };
-    const Expected expected[] = {
-        { "Rate", 0.6f, "1/16" }, { "Modo", 0.0f, "Su" },      { "Ottave", 0.0f, "1" },     { "Gate", 55.0f / 95.0f, "60%" },
-        { "Swing", 0.0f, "50%" }, { "Hold", 0.0f, "Off" },     { "Tonalit\xc3\xa0", 0.0f, "Off" },
-        { "Tonica", 0.0f, "C" },  { "Scala", 0.0f, "Maggiore" }, { "Accordo", 0.0f, "Triade" },
-    };
-
     // JUCE's VST3 client adds its bypass parameter and hidden MIDI-controller parameters
-    // after ours; the first ten are the plug-in's own.
+    // after ours; the first ones are the plug-in's own.
     const auto& params = p->getParameters();
-    ASSERT_GE (params.size(), 11);
-    for (int i = 0; i < 10; ++i)
+    ASSERT_GE (params.size(), numOwn + 1);
+    for (int i = 0; i < numOwn; ++i)
     {
-        EXPECT_EQ (params[i]->getName (100), utf8 (expected[i].name)) << i;
-        EXPECT_NEAR (params[i]->getDefaultValue(), expected[i].defaultValue, 1e-4) << i;
-        EXPECT_EQ (params[i]->getCurrentValueAsText(), utf8 (expected[i].text)) << i;
+        const auto& def = hostParameters()[(size_t) i];
+        EXPECT_EQ (params[i]->getName (100), def.displayName()) << i;
+        EXPECT_NEAR (params[i]->getDefaultValue(), def.defaultNormalised(), 1e-4) << i;
+        EXPECT_EQ (params[i]->getCurrentValueAsText(), def.textFor (def.defaultValue)) << i;
     }
-    EXPECT_TRUE (params[10]->getName (100).containsIgnoreCase ("bypass")) << params[10]->getName (100);
+    EXPECT_TRUE (params[numOwn]->getName (100).containsIgnoreCase ("bypass")) << params[numOwn]->getName (100);
 
-    EXPECT_EQ (params[7]->getText (1.0f / 11.0f, 100), utf8 ("C\xe2\x99\xaf"));
-    EXPECT_EQ (params[3]->getText (1.0f, 100), "100%");
+    const auto& key = expected ("key");
+    EXPECT_EQ (at (*p, "key").getText (key.normalised (1), 100), key.textFor (1));
+    const auto& gate = expected ("gate");
+    EXPECT_EQ (at (*p, "gate").getText (1.0f, 100), gate.textFor (gate.maximum));
 }
 
 TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
@@ -152,9 +163,9 @@ TEST_F (Vst3Host, PlaysEighthsTwelveThousandSamplesApartAcrossTheBoundary)
     p->enableAllBuses();
     p->prepareToPlay (48000.0, 512);
 
-    auto* rate = findParam (*p, "Rate");
+    auto* rate = findParam (*p, "rate");
     ASSERT_NE (rate, nullptr);
-    rate->setValueNotifyingHost (0.2f); // "1/8"
+    rate->setValueNotifyingHost (expected ("rate").normalised (1)); // "1/8"
     render (*p, 1, 512, {});           // the change reaches the plug-in with the next block
 
     const auto out = render (*p, 100, 512, { { 1000, juce::MidiMessage::noteOn (3, 60, (juce::uint8) 90) },
@@ -233,10 +244,10 @@ TEST_F (Vst3Host, StateWrittenThroughTheHostRestoresInAFreshInstance)
 {
     auto first = load();
     ASSERT_NE (first, nullptr);
-    findParam (*first, "Rate")->setValueNotifyingHost (0.2f);
-    findParam (*first, "Gate")->setValueNotifyingHost (20.0f / 95.0f);
-    findParam (*first, "Modo")->setValueNotifyingHost (1.0f);
-    findParam (*first, utf8 ("Tonalit\xc3\xa0"))->setValueNotifyingHost (1.0f);
+    findParam (*first, "rate")->setValueNotifyingHost (expected ("rate").normalised (1));
+    findParam (*first, "gate")->setValueNotifyingHost (expected ("gate").normalised (25));
+    findParam (*first, "mode")->setValueNotifyingHost (1.0f);
+    findParam (*first, "keyOn")->setValueNotifyingHost (1.0f);
 
     juce::MemoryBlock hostState;
     first->getStateInformation (hostState);
@@ -249,15 +260,15 @@ TEST_F (Vst3Host, StateWrittenThroughTheHostRestoresInAFreshInstance)
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("WexoArpeggio"));
     EXPECT_EQ (xml->getStringAttribute ("preset"), "Iniziale");
-    EXPECT_EQ (xml->getNumChildElements(), 10);
+    EXPECT_EQ (xml->getNumChildElements(), numOwn);
 
     auto second = load();
     ASSERT_NE (second, nullptr);
     second->setStateInformation (hostState.getData(), (int) hostState.getSize());
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < numOwn; ++i)
         EXPECT_FLOAT_EQ (second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue())
             << second->getParameters()[i]->getName (100);
-    EXPECT_EQ (findParam (*second, "Gate")->getText (findParam (*second, "Gate")->getValue(), 100), "25%");
+    EXPECT_EQ (findParam (*second, "gate")->getText (findParam (*second, "gate")->getValue(), 100), expected ("gate").textFor (25));
 }
 
 // A host that left a switch between off and on (0.4 reads as off) sees exactly the restored
@@ -269,11 +280,11 @@ TEST_F (Vst3Host, HostValuesEqualTheRestoredValuesAfterARestore)
     juce::MemoryBlock atDefaults;
     instance->getStateInformation (atDefaults);
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < numOwn; ++i)
         instance->getParameters()[i]->setValueNotifyingHost (0.3957f);
     instance->setStateInformation (atDefaults.getData(), (int) atDefaults.getSize());
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < numOwn; ++i)
     {
         auto* param = instance->getParameters()[i];
         EXPECT_FLOAT_EQ (param->getValue(), param->getDefaultValue()) << param->getName (100);

@@ -3,6 +3,7 @@
 // photographed with the server's own tools (ImageMagick's import) and clicked with xdotool.
 // Runs under its own Xvfb (see tests/CMakeLists.txt) and exits 0 when every check passes.
 
+#include "HostParameters.h"
 #include "LoadedBinary.h"
 #include "ScopedHome.h"
 
@@ -166,9 +167,9 @@ public:
 
         for (auto* p : plugin->getParameters())
         {
-            if (p->getName (100) == "Rate")
+            if (p->getName (100) == wexosupport::findHostParameter ("rate")->displayName())
                 rate = p;
-            if (p->getName (100) == juce::String (juce::CharPointer_UTF8 ("Tonalit\xc3\xa0")))
+            if (p->getName (100) == wexosupport::findHostParameter ("keyOn")->displayName())
                 keyOn = p;
         }
         if (rate == nullptr || keyOn == nullptr)

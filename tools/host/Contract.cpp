@@ -18,32 +18,6 @@ juce::String asciiKeyName (const juce::String& text)
 }
 } // namespace
 
-juce::String ParamDef::displayName() const { return utf8 (name); }
-
-float ParamDef::normalised (double plain) const
-{
-    const auto snapped = juce::jlimit ((double) minimum, (double) maximum, std::round (plain));
-    return maximum > minimum ? (float) ((snapped - minimum) / (maximum - minimum)) : 0.0f;
-}
-
-int ParamDef::plainFromNormalised (float v) const
-{
-    return minimum + juce::roundToInt (juce::jlimit (0.0f, 1.0f, v) * (float) (maximum - minimum));
-}
-
-juce::String ParamDef::textFor (int plain) const
-{
-    plain = juce::jlimit (minimum, maximum, plain);
-    switch (kind)
-    {
-        case Kind::choice:  return utf8 (texts[(size_t) (plain - minimum)]);
-        case Kind::integer: return juce::String (plain);
-        case Kind::percent: return juce::String (plain) + "%";
-        case Kind::toggle:  return plain != 0 ? "On" : "Off";
-    }
-    return {};
-}
-
 std::optional<double> ParamDef::parse (const juce::String& raw) const
 {
     const auto text = raw.trim();
@@ -97,19 +71,12 @@ juce::String ParamDef::describeValues() const
 
 const std::vector<ParamDef>& params()
 {
-    static const std::vector<ParamDef> p {
-        { "rate", "Rate", Kind::choice, 0, 5, 3, { "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" } },
-        { "mode", "Modo", Kind::choice, 0, 4, 0, { "Su", "Gi\xc3\xb9", "Su/Gi\xc3\xb9", "Come suoni", "Casuale" } },
-        { "oct", "Ottave", Kind::integer, 1, 4, 1, {} },
-        { "gate", "Gate", Kind::percent, 5, 100, 60, {} },
-        { "swing", "Swing", Kind::percent, 50, 75, 50, {} },
-        { "hold", "Hold", Kind::toggle, 0, 1, 0, {} },
-        { "keyOn", "Tonalit\xc3\xa0", Kind::toggle, 0, 1, 0, {} },
-        { "key", "Tonica", Kind::choice, 0, 11, 0,
-          { "C", "C\xe2\x99\xaf", "D", "E\xe2\x99\xad", "E", "F", "F\xe2\x99\xaf", "G", "A\xe2\x99\xad", "A", "B\xe2\x99\xad", "B" } },
-        { "scale", "Scala", Kind::choice, 0, 2, 0, { "Maggiore", "Minore naturale", "Minore armonica" } },
-        { "chord", "Accordo", Kind::choice, 0, 1, 0, { "Triade", "Settima" } },
-    };
+    static const std::vector<ParamDef> p = [] {
+        std::vector<ParamDef> all;
+        for (const auto& h : wexosupport::hostParameters())
+            all.push_back ({ h });
+        return all;
+    }();
     return p;
 }
 

@@ -4,6 +4,8 @@
 // texts, and its factory presets. `validate` checks the loaded binary against it; `render`
 // uses it to turn "rate=1/8T" or a preset into values for the hosted parameters.
 
+#include "HostParameters.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
@@ -12,29 +14,11 @@
 
 namespace wexohost
 {
-enum class Kind
-{
-    choice,  // plain value = index into the texts
-    integer, // whole numbers, shown bare
-    percent, // whole numbers, shown with "%"
-    toggle   // 0 or 1, shown "Off" / "On"
-};
+using Kind = wexosupport::ParamKind;
 
-struct ParamDef
+// A parameter as the host learns it (HostParameters.h), and how a person may name its values.
+struct ParamDef : wexosupport::HostParameter
 {
-    const char* id;
-    const char* name; // UTF-8
-    Kind kind;
-    int minimum;
-    int maximum;
-    int defaultValue;
-    std::vector<const char*> texts; // choice texts, UTF-8
-
-    juce::String displayName() const;
-    int numSteps() const { return maximum - minimum + 1; }
-    float normalised (double plain) const; // clamped and snapped like the plug-in does
-    int plainFromNormalised (float normalised) const;
-    juce::String textFor (int plain) const; // the plug-in's own text for a value
     // A value typed by a person: the parameter's own text ("1/8T", "Giù", "60%", "On"), ASCII
     // spellings of the key signs ("C#", "Eb"), or a plain number; empty when it is none of these.
     std::optional<double> parse (const juce::String& text) const;
@@ -65,7 +49,7 @@ struct FactoryPreset
 const std::vector<FactoryPreset>& factoryPresets();
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
-// The folder where the plug-in keeps user presets, and the file of one by name.
+// The folder where the plug-in keeps user presets.
 juce::File userPresetFolder();
 
 // Reads a user preset the way the plug-in loads one: each parameter's first child whose "id"

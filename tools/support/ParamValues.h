@@ -1,20 +1,32 @@
 #pragma once
 
 // The ten parameters as plain values keyed by ID, for tests that store, restore and load them,
-// and legal values for tests that pick settings.
+// and legal values for tests that pick settings. The IDs and defaults are those a host learns
+// (HostParameters.h), not the plug-in's own table.
 
+#include "HostParameters.h"
 #include "processor/PluginProcessor.h"
 
 #include <map>
+#include <vector>
 
 namespace paramvalues
 {
-inline const char* const ids[] = { "rate", "mode", "oct", "gate", "swing", "hold", "keyOn", "key", "scale", "chord" };
-
 using Values = std::map<juce::String, float>;
 
-inline const Values defaults { { "rate", 3 }, { "mode", 0 }, { "oct", 1 }, { "gate", 60 }, { "swing", 50 },
-                               { "hold", 0 }, { "keyOn", 0 }, { "key", 0 }, { "scale", 0 }, { "chord", 0 } };
+inline const std::vector<const char*> ids = [] {
+    std::vector<const char*> all;
+    for (const auto& p : wexosupport::hostParameters())
+        all.push_back (p.id);
+    return all;
+}();
+
+inline const Values defaults = [] {
+    Values all;
+    for (const auto& p : wexosupport::hostParameters())
+        all[p.id] = (float) p.defaultValue;
+    return all;
+}();
 
 // Every parameter away from its default, so a value that falls back shows.
 inline const Values moved { { "rate", 0 }, { "mode", 1 }, { "oct", 4 }, { "gate", 20 }, { "swing", 70 },
