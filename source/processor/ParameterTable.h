@@ -67,7 +67,7 @@ constexpr bool wellFormed()
     for (int i = 0; i < count; ++i)
     {
         const auto& p = table[i];
-        if (p.index != i || p.defaultValue < p.start || p.defaultValue > p.end || p.step != 1.0f)
+        if (p.index != i || p.defaultValue < p.start || p.defaultValue > p.end || p.step <= 0.0f)
             return false;
         if ((p.kind == Kind::choice) != (p.choices.size > 0))
             return false;
