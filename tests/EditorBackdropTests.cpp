@@ -146,7 +146,7 @@ TEST_F (EditorBackdrop, RepaintsOfPartsMatchTheWholeWindow)
     const auto all = states();
 
     // What the timer repaints, a strip's area, and one across the ring's edge and a box.
-    const juce::Rectangle<int> areas[] { WexoArpeggioEditor::liveArea, { 656, 160, 308, 68 }, { 301, 201, 197, 233 } };
+    const juce::Rectangle<int> areas[] { WexoArpeggioEditor::liveArea, editor->keySeg.getBounds(), { 301, 201, 197, 233 } };
 
     for (const auto scale : { 1.0f, 2.0f })
     {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using wexo3::font;
 using wexo3::utf8;
@@ -25,6 +26,9 @@ const juce::Rectangle<int> ringRows { 0, 192, 1000, 216 };
 
 juce::Colour alpha (juce::Colour c, int a) { return c.withAlpha ((juce::uint8) a); }
 
+// A parameter's current value, in its own units.
+float rawValue (const WexoArpeggioProcessor& p, wexoparam::Index i) { return p.apvts.getRawParameterValue (wexoparam::id (i))->load(); }
+
 void sectionBox (juce::Graphics& g, juce::Rectangle<int> box, const juce::String& title)
 {
     const auto r = box.toFloat();
@@ -34,7 +38,7 @@ void sectionBox (juce::Graphics& g, juce::Rectangle<int> box, const juce::String
     g.setColour (alpha (juce::Colours::black, 0x73));
     g.fillRoundedRectangle (r.translated (0.0f, 4.0f), 12.0f);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1a181c), x, y, juce::Colour (0xff111013), x, r.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (col::boxTop, x, y, col::boxBottom, x, r.getBottom(), false));
     g.fillRoundedRectangle (r, 12.0f);
 
     g.setColour (col::border);
@@ -48,17 +52,11 @@ void sectionBox (juce::Graphics& g, juce::Rectangle<int> box, const juce::String
     g.drawText (title, box.getX() + 16, box.getY() + 12, 200, 24, juce::Justification::centredLeft);
 }
 
-void fieldLabel (juce::Graphics& g, const char* text, int x, int y)
-{
-    g.drawText (utf8 (text), x, y, 260, 14, juce::Justification::centredLeft);
-}
-
 void paintBackground (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff0d0c0f));
+    g.fillAll (col::background);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff221e24), 500.0f, 284.16f,
-                                             juce::Colour (0x000d0c0f), 1060.0f, 284.16f, true));
+    g.setGradientFill (juce::ColourGradient (col::glow, 500.0f, 284.16f, alpha (col::background, 0), 1060.0f, 284.16f, true));
     g.fillAll();
 
     g.setColour (alpha (col::gold, 0x09));
@@ -68,7 +66,7 @@ void paintBackground (juce::Graphics& g)
 
 void paintHeader (juce::Graphics& g, const juce::Image& logo)
 {
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff19171c), 0.0f, 0.0f, juce::Colour (0xff0f0e11), 0.0f, 64.0f, false));
+    g.setGradientFill (juce::ColourGradient (col::headerTop, 0.0f, 0.0f, col::headerBottom, 0.0f, 64.0f, false));
     g.fillRect (0, 0, 1000, 64);
     g.setColour (alpha (col::gold, 0x73));
     g.fillRect (0, 64, 1000, 1);
@@ -86,7 +84,7 @@ void paintHeader (juce::Graphics& g, const juce::Image& logo)
 
     const auto lw = 40.0f * (float) logo.getWidth() / (float) logo.getHeight();
     const juce::Rectangle<float> plate (978.0f - lw - 10.0f, 12.0f, lw + 10.0f, 40.0f);
-    g.setColour (juce::Colour (0xff141110));
+    g.setColour (col::logoPlate);
     g.fillRoundedRectangle (plate, 7.0f);
     g.drawImage (logo, plate.reduced (5.0f, 4.0f), juce::RectanglePlacement::centred);
 }
@@ -97,7 +95,7 @@ void paintDot (juce::Graphics& g, int i, bool lit)
     const auto angle = (float) i * juce::MathConstants<float>::twoPi / 8.0f;
     const juce::Point<float> centre (500.0f + 126.0f * std::sin (angle), 300.0f - 126.0f * std::cos (angle));
     const auto d = lit ? 11.0f : 8.0f;
-    g.setColour (lit ? col::gold : juce::Colour (0xff2e2a31));
+    g.setColour (lit ? col::gold : col::dotOff);
     g.fillEllipse (juce::Rectangle<float> (d, d).withCentre (centre));
 }
 
@@ -136,19 +134,6 @@ void copyLayers (juce::Graphics& g, float scale, juce::Rectangle<int> reach, std
             break;
     }
 }
-
-void paintLabels (juce::Graphics& g, juce::Rectangle<int> L, juce::Rectangle<int> R)
-{
-    g.setColour (col::dim);
-    g.setFont (font (11.5f, true));
-    fieldLabel (g, "RATE", L.getX() + 16, L.getY() + 46);
-    fieldLabel (g, "MODO", L.getX() + 16, L.getY() + 112);
-    fieldLabel (g, "OTTAVE", L.getX() + 16, L.getY() + 178);
-    fieldLabel (g, "HOLD", L.getX() + 192, L.getY() + 178);
-    fieldLabel (g, "TONICA", R.getX() + 16, R.getY() + 60);
-    fieldLabel (g, "SCALA", R.getX() + 16, R.getY() + 166);
-    fieldLabel (g, "ACCORDO", R.getX() + 16, R.getY() + 236);
-}
 } // namespace
 
 void WexoArpeggioEditor::paintWindow (juce::Graphics& g, int lit, bool ringLit, bool withStatus)
@@ -161,7 +146,12 @@ void WexoArpeggioEditor::paintWindow (juce::Graphics& g, int lit, bool ringLit, 
 
     sectionBox (g, L, "ARPEGGIO");
     sectionBox (g, R, utf8 ("TONALITÀ"));
-    paintLabels (g, L, R);
+    // Each field's label sits 2 pixels above its control.
+    g.setColour (col::dim);
+    g.setFont (font (11.5f, true));
+    for (const auto& c : controls())
+        if (c.labelled)
+            g.drawText (utf8 (c.title), c.bounds.getX(), c.bounds.getY() - 16, 260, 14, juce::Justification::centredLeft);
 
     g.setColour (alpha (col::dim, 0xd9));
     g.setFont (font (12.0f, false));
@@ -175,7 +165,7 @@ void WexoArpeggioEditor::paintWindow (juce::Graphics& g, int lit, bool ringLit, 
     for (int i = 0; i < 8; ++i)
         paintDot (g, i, i == lit);
 
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff1f1c22), 500.0f, 196.0f, juce::Colour (0xff09080a), 500.0f, 404.0f, false));
+    g.setGradientFill (juce::ColourGradient (col::discTop, 500.0f, 196.0f, col::discBottom, 500.0f, 404.0f, false));
     g.fillEllipse (396.0f, 196.0f, 208.0f, 208.0f);
     g.setColour (alpha (col::gold, ringLit ? 0xe6 : 0x73));
     g.drawEllipse (396.0f, 196.0f, 208.0f, 208.0f, 2.0f);
@@ -197,10 +187,10 @@ void WexoArpeggioEditor::paintStatus (juce::Graphics& g) const
     const auto holding = shownNoteCount > 0;
     g.setColour (holding ? col::text : col::dim);
     g.setFont (holding ? font (44.0f, true) : font (17.0f, true));
-    g.drawFittedText (main, 414, 276, 172, 48, juce::Justification::centred, 2, 0.7f);
+    g.drawFittedText (main, chordLineArea, juce::Justification::centred, 2, 0.7f);
     g.setColour (col::dim);
     g.setFont (font (12.5f, false));
-    g.drawFittedText (sub, 360, 444, 280, 34, juce::Justification::centredTop, 2, 0.0f);
+    g.drawFittedText (sub, subLineArea, juce::Justification::centredTop, 2, 0.0f);
 }
 
 int WexoArpeggioEditor::litDot() const
@@ -248,9 +238,12 @@ void WexoArpeggioEditor::makeStatusLayer (const juce::String& main, const juce::
 
     // Laid out as paintStatus's drawFittedText lays them out.
     juce::GlyphArrangement mainGlyphs, subGlyphs;
-    mainGlyphs.addFittedText (holding ? font (44.0f, true) : font (17.0f, true), main, 414.0f, 276.0f, 172.0f, 48.0f,
-                              juce::Justification::centred, 2, 0.7f);
-    subGlyphs.addFittedText (font (12.5f, false), sub, 360.0f, 444.0f, 280.0f, 34.0f, juce::Justification::centredTop, 2, 0.0f);
+    const auto mainArea = chordLineArea.toFloat();
+    const auto subArea = subLineArea.toFloat();
+    mainGlyphs.addFittedText (holding ? font (44.0f, true) : font (17.0f, true), main, mainArea.getX(), mainArea.getY(),
+                              mainArea.getWidth(), mainArea.getHeight(), juce::Justification::centred, 2, 0.7f);
+    subGlyphs.addFittedText (font (12.5f, false), sub, subArea.getX(), subArea.getY(), subArea.getWidth(), subArea.getHeight(),
+                             juce::Justification::centredTop, 2, 0.0f);
 
     // Wherever a glyph reaches, and a pixel or two around it for its antialiased edge; at
     // least as wide as the centre column, so that a repaint of the centre copies whole rows.
@@ -261,8 +254,8 @@ void WexoArpeggioEditor::makeStatusLayer (const juce::String& main, const juce::
         return devicePixels (area, backdrop.scale).getIntersection (backdrop.quiet.getBounds());
     };
     b.statusPixels.clear();
-    b.statusPixels.add (reach (mainGlyphs, { 414.0f, 276.0f, 172.0f, 48.0f }));
-    b.statusPixels.add (reach (subGlyphs, { 360.0f, 444.0f, 280.0f, 34.0f }));
+    b.statusPixels.add (reach (mainGlyphs, mainArea));
+    b.statusPixels.add (reach (subGlyphs, subArea));
 
     const auto bounds = b.statusPixels.getBounds();
     b.status = juce::Image (juce::Image::RGB, juce::jmax (1, bounds.getRight()), juce::jmax (1, bounds.getBottom()), false,
@@ -326,9 +319,9 @@ juce::String WexoArpeggioEditor::chordText (juce::String& sub) const
     static const char* const scaleName[] { "maggiore", "minore naturale", "minore armonica" };
     static const char* const roman[] { "I", "II", "III", "IV", "V", "VI", "VII" };
 
-    const auto key = (int) proc.apvts.getRawParameterValue ("key")->load();
-    const auto scale = juce::jlimit (0, 2, (int) proc.apvts.getRawParameterValue ("scale")->load());
-    const auto keyOn = proc.apvts.getRawParameterValue ("keyOn")->load() > 0.5f;
+    const auto key = (int) rawValue (proc, wexoparam::key);
+    const auto scale = juce::jlimit (0, (int) std::size (scaleName) - 1, (int) rawValue (proc, wexoparam::scale));
+    const auto keyOn = rawValue (proc, wexoparam::keyOn) > 0.5f;
     const auto tonality = keyLabels()[key] + " " + scaleName[scale];
 
     if (shownNoteCount <= 0 || shownRoot < 0)
@@ -371,9 +364,9 @@ void WexoArpeggioEditor::timerCallback()
     const bool active = proc.liveActive.load();
     const bool keyChord = proc.liveKeyChord.load();
 
-    const bool keyOn = proc.apvts.getRawParameterValue ("keyOn")->load() > 0.5f;
-    const int key = (int) proc.apvts.getRawParameterValue ("key")->load();
-    const int scale = (int) proc.apvts.getRawParameterValue ("scale")->load();
+    const bool keyOn = rawValue (proc, wexoparam::keyOn) > 0.5f;
+    const int key = (int) rawValue (proc, wexoparam::key);
+    const int scale = (int) rawValue (proc, wexoparam::scale);
 
     if (root != shownRoot || quality != shownQuality || noteCount != shownNoteCount
         || step != shownStep || active != shownActive || keyChord != shownKeyChord

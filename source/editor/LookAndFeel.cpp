@@ -15,9 +15,7 @@ juce::Font font (float height, bool bold)
 
 LookAndFeel::LookAndFeel()
 {
-    const juce::Colour panel { 0xff141215 };
-
-    setColour (juce::PopupMenu::backgroundColourId, panel);
+    setColour (juce::PopupMenu::backgroundColourId, col::panel);
     setColour (juce::PopupMenu::textColourId, col::text);
     setColour (juce::PopupMenu::headerTextColourId, col::gold);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, col::gold);
@@ -26,10 +24,10 @@ LookAndFeel::LookAndFeel()
     setColour (juce::ComboBox::arrowColourId, col::gold);
     setColour (juce::TextButton::textColourOffId, col::text);
     setColour (juce::TextButton::textColourOnId, col::pillTxt);
-    setColour (juce::AlertWindow::backgroundColourId, panel);
+    setColour (juce::AlertWindow::backgroundColourId, col::panel);
     setColour (juce::AlertWindow::textColourId, col::text);
     setColour (juce::AlertWindow::outlineColourId, col::gold);
-    setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff201d21));
+    setColour (juce::TextEditor::backgroundColourId, col::field);
     setColour (juce::TextEditor::textColourId, col::text);
     setColour (juce::TextEditor::outlineColourId, col::border);
     setColour (juce::TextEditor::focusedOutlineColourId, col::gold);
@@ -45,8 +43,8 @@ void LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
 
     // The outline never changes with the state; only the fill tells down and hover apart.
     g.setColour (shouldDrawButtonAsDown          ? col::gold
-                 : shouldDrawButtonAsHighlighted ? juce::Colour (0xff2a2629)
-                                                 : juce::Colour (0xe0151317));
+                 : shouldDrawButtonAsHighlighted ? col::hover
+                                                 : col::control);
     g.fillRoundedRectangle (box, 6.0f);
     g.setColour (col::border);
     g.drawRoundedRectangle (box, 6.0f, 1.0f);
@@ -76,7 +74,7 @@ juce::Font LookAndFeel::getComboBoxFont (juce::ComboBox&) { return font (14.5f, 
 void LookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox&)
 {
     const auto box = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height).reduced (0.5f);
-    g.setColour (juce::Colour (0xe0151317));
+    g.setColour (col::control);
     g.fillRoundedRectangle (box, 6.0f);
     g.setColour (col::border);
     g.drawRoundedRectangle (box, 6.0f, 1.0f);
@@ -98,7 +96,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
     const auto radius = size * 0.5f;
 
     const auto body = juce::Rectangle<float> (size * 0.78f, size * 0.78f).withCentre (centre);
-    g.setColour (juce::Colour (0xff17151a));
+    g.setColour (col::knobBody);
     g.fillEllipse (body);
     g.setColour (col::border);
     g.drawEllipse (body, 1.2f);
@@ -108,7 +106,7 @@ void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, 
 
     juce::Path track;
     track.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, rotaryStartAngle, rotaryEndAngle, true);
-    g.setColour (juce::Colour (0xff2d2a2f));
+    g.setColour (col::track);
     g.strokePath (track, stroke);
 
     const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle);

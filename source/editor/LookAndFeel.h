@@ -16,6 +16,25 @@ const juce::Colour dim { 0xffa59c8c };
 const juce::Colour pill { 0xff1c1a1d };
 const juce::Colour pillOn { 0xffe6b450 };
 const juce::Colour pillTxt { 0xff15110a };
+
+// Surfaces, each in its one role.
+const juce::Colour background { 0xff0d0c0f }; // the window, and the strip below it in the Standalone app
+const juce::Colour glow { 0xff221e24 };       // centre of the glow that fades into the background
+const juce::Colour headerTop { 0xff19171c };  // header band, top to bottom
+const juce::Colour headerBottom { 0xff0f0e11 };
+const juce::Colour boxTop { 0xff1a181c }; // section boxes, top to bottom
+const juce::Colour boxBottom { 0xff111013 };
+const juce::Colour discTop { 0xff1f1c22 }; // the centre disc, top to bottom
+const juce::Colour discBottom { 0xff09080a };
+const juce::Colour dotOff { 0xff2e2a31 };    // a step dot not lit
+const juce::Colour logoPlate { 0xff141110 }; // behind the logo
+const juce::Colour panel { 0xff141215 };     // popup menus, alert windows, the Standalone app's window
+const juce::Colour field { 0xff201d21 };     // text fields
+const juce::Colour control { 0xe0151317 };   // combo box, and buttons at rest
+const juce::Colour hover { 0xff2a2629 };     // a button or segment under the mouse
+const juce::Colour knobBody { 0xff17151a };
+const juce::Colour track { 0xff2d2a2f };    // a knob's or slider's track
+const juce::Colour whiteKey { 0xffe8e0d2 }; // the Standalone app's keyboard
 } // namespace col
 
 // Texts of the window are written in UTF-8 in the source (music signs, accents, quotes).

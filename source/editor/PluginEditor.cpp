@@ -4,11 +4,13 @@
 
 using wexo3::utf8;
 
+namespace param = wexoparam;
+
 namespace
 {
-juce::RangedAudioParameter& parameter (WexoArpeggioProcessor& p, const char* id)
+juce::RangedAudioParameter& parameter (WexoArpeggioProcessor& p, param::Index i)
 {
-    return *p.apvts.getParameter (id);
+    return *p.apvts.getParameter (param::id (i));
 }
 
 juce::StringArray texts (std::initializer_list<const char*> list)
@@ -19,12 +21,22 @@ juce::StringArray texts (std::initializer_list<const char*> list)
     return a;
 }
 
-// Every value of a stepped parameter, in order: one per segment.
-juce::Array<float> values (WexoArpeggioProcessor& p, const char* id)
+// A parameter's own value texts, where a strip shows them as they are.
+juce::StringArray choices (param::Index i)
 {
-    const auto& range = parameter (p, id).getNormalisableRange();
+    const auto& t = param::info (i).choices;
+    juce::StringArray a;
+    for (int n = 0; n < t.size; ++n)
+        a.add (utf8 (t.items[n]));
+    return a;
+}
+
+// Every value of a stepped parameter, in order: one per segment.
+juce::Array<float> values (param::Index i)
+{
+    const auto& p = param::info (i);
     juce::Array<float> a;
-    for (auto v = range.start; v <= range.end; v += range.interval)
+    for (auto v = p.start; v <= p.end; v += p.step)
         a.add (v);
     return a;
 }
@@ -33,26 +45,51 @@ juce::Array<float> values (WexoArpeggioProcessor& p, const char* id)
 const juce::Rectangle<int> WexoArpeggioEditor::leftPanel { 20, 84, 340, 426 };
 const juce::Rectangle<int> WexoArpeggioEditor::rightPanel { 640, 84, 340, 426 };
 const juce::Rectangle<int> WexoArpeggioEditor::liveArea { 360, 130, 280, 360 };
+const juce::Rectangle<int> WexoArpeggioEditor::chordLineArea { 414, 276, 172, 48 };
+const juce::Rectangle<int> WexoArpeggioEditor::subLineArea { 360, 444, 280, 34 };
 
 const juce::StringArray& WexoArpeggioEditor::keyLabels()
 {
-    static const juce::StringArray k = texts ({ "C", "C♯", "D", "E♭", "E", "F", "F♯", "G", "A♭", "A", "B♭", "B" });
+    static const juce::StringArray k = choices (param::key);
     return k;
+}
+
+std::array<WexoArpeggioEditor::Control, 14> WexoArpeggioEditor::controls()
+{
+    const auto& L = leftPanel;
+    const auto& R = rightPanel;
+
+    return { {
+        { rateSeg, "RATE", true, { L.getX() + 16, L.getY() + 62, L.getWidth() - 32, 32 } },
+        { modeSeg, "MODO", true, { L.getX() + 16, L.getY() + 128, L.getWidth() - 32, 32 } },
+        { octSeg, "OTTAVE", true, { L.getX() + 16, L.getY() + 194, 156, 32 } },
+        { holdSeg, "HOLD", true, { L.getX() + 192, L.getY() + 194, L.getWidth() - 208, 32 } },
+        { keyOnSeg, "TONALITÀ", false, { R.getRight() - 126, R.getY() + 12, 110, 28 } }, // named by its box's title
+        { keySeg, "TONICA", true, { R.getX() + 16, R.getY() + 76, R.getWidth() - 32, 68 } },
+        { scaleSeg, "SCALA", true, { R.getX() + 16, R.getY() + 182, R.getWidth() - 32, 32 } },
+        { chordSeg, "ACCORDO", true, { R.getX() + 16, R.getY() + 252, R.getWidth() - 32, 32 } },
+        { gateKnob, nullptr, false, { L.getX() + 36, L.getY() + 260, 120, 140 } },
+        { swingKnob, nullptr, false, { L.getRight() - 156, L.getY() + 260, 120, 140 } },
+        { presetBox, "PRESET", false, { 406, 17, 268, 30 } },
+        { prevButton, "Preset precedente", false, { 372, 17, 30, 30 } },
+        { nextButton, "Preset successivo", false, { 678, 17, 30, 30 } },
+        { saveButton, nullptr, false, { 714, 17, 72, 30 } },
+    } };
 }
 
 WexoArpeggioEditor::WexoArpeggioEditor (WexoArpeggioProcessor& p)
     : AudioProcessorEditor (p),
       proc (p),
-      rateSeg (parameter (p, "rate"), texts ({ "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }), values (p, "rate"), 1),
-      modeSeg (parameter (p, "mode"), texts ({ "SU", "GIÙ", "SU/GIÙ", "SUONATO", "CASUALE" }), values (p, "mode"), 1),
-      octSeg (parameter (p, "oct"), texts ({ "1", "2", "3", "4" }), values (p, "oct"), 1),
-      holdSeg (parameter (p, "hold"), texts ({ "OFF", "ON" }), values (p, "hold"), 1),
-      keyOnSeg (parameter (p, "keyOn"), texts ({ "OFF", "ON" }), values (p, "keyOn"), 1),
-      keySeg (parameter (p, "key"), keyLabels(), values (p, "key"), 2),
-      scaleSeg (parameter (p, "scale"), texts ({ "MAGGIORE", "MIN. NATURALE", "MIN. ARMONICA" }), values (p, "scale"), 1),
-      chordSeg (parameter (p, "chord"), texts ({ "TRIADE", "SETTIMA" }), values (p, "chord"), 1),
-      gateKnob (p.apvts, "gate", "GATE"),
-      swingKnob (p.apvts, "swing", "SWING")
+      rateSeg (parameter (p, param::rate), choices (param::rate), values (param::rate), 1),
+      modeSeg (parameter (p, param::mode), texts ({ "SU", "GIÙ", "SU/GIÙ", "SUONATO", "CASUALE" }), values (param::mode), 1),
+      octSeg (parameter (p, param::oct), texts ({ "1", "2", "3", "4" }), values (param::oct), 1),
+      holdSeg (parameter (p, param::hold), texts ({ "OFF", "ON" }), values (param::hold), 1),
+      keyOnSeg (parameter (p, param::keyOn), texts ({ "OFF", "ON" }), values (param::keyOn), 1),
+      keySeg (parameter (p, param::key), keyLabels(), values (param::key), 2),
+      scaleSeg (parameter (p, param::scale), texts ({ "MAGGIORE", "MIN. NATURALE", "MIN. ARMONICA" }), values (param::scale), 1),
+      chordSeg (parameter (p, param::chord), texts ({ "TRIADE", "SETTIMA" }), values (param::chord), 1),
+      gateKnob (p.apvts, param::id (param::gate), "GATE"),
+      swingKnob (p.apvts, param::id (param::swing), "SWING")
 {
     setLookAndFeel (&lnf);
 
@@ -67,19 +104,13 @@ WexoArpeggioEditor::WexoArpeggioEditor (WexoArpeggioProcessor& p)
 
     logo = juce::ImageCache::getFromMemory (WexoArpData::studio_logo_png, WexoArpData::studio_logo_pngSize);
 
-    // Field names for screen readers; they match the labels painted above each control.
-    const std::pair<juce::Component*, const char*> titles[] {
-        { &rateSeg, "RATE" }, { &modeSeg, "MODO" }, { &octSeg, "OTTAVE" }, { &holdSeg, "HOLD" },
-        { &keyOnSeg, "TONALITÀ" }, { &keySeg, "TONICA" }, { &scaleSeg, "SCALA" }, { &chordSeg, "ACCORDO" },
-        { &presetBox, "PRESET" }, { &prevButton, "Preset precedente" }, { &nextButton, "Preset successivo" },
-    };
-    for (const auto& [component, title] : titles)
-        component->setTitle (utf8 (title));
-
-    for (auto* c : std::initializer_list<juce::Component*> { &rateSeg, &modeSeg, &octSeg, &holdSeg, &keyOnSeg, &keySeg,
-                                                              &scaleSeg, &chordSeg, &gateKnob, &swingKnob, &presetBox,
-                                                              &prevButton, &nextButton, &saveButton })
-        addAndMakeVisible (*c);
+    // Field names for screen readers match the labels painted above the controls.
+    for (auto& c : controls())
+    {
+        if (c.title != nullptr)
+            c.component.setTitle (utf8 (c.title));
+        addAndMakeVisible (c.component);
+    }
 
     presetBox.onChange = [this] { presetChosen(); };
     prevButton.onClick = [this] { stepPreset (-1); };
@@ -115,23 +146,6 @@ WexoArpeggioEditor::~WexoArpeggioEditor()
 
 void WexoArpeggioEditor::resized()
 {
-    const auto& L = leftPanel;
-    const auto& R = rightPanel;
-
-    rateSeg.setBounds (L.getX() + 16, L.getY() + 62, L.getWidth() - 32, 32);
-    modeSeg.setBounds (L.getX() + 16, L.getY() + 128, L.getWidth() - 32, 32);
-    octSeg.setBounds (L.getX() + 16, L.getY() + 194, 156, 32);
-    holdSeg.setBounds (L.getX() + 192, L.getY() + 194, L.getWidth() - 208, 32);
-    gateKnob.setBounds (L.getX() + 36, L.getY() + 260, 120, 140);
-    swingKnob.setBounds (L.getRight() - 156, L.getY() + 260, 120, 140);
-
-    keyOnSeg.setBounds (R.getRight() - 126, R.getY() + 12, 110, 28);
-    keySeg.setBounds (R.getX() + 16, R.getY() + 76, R.getWidth() - 32, 68);
-    scaleSeg.setBounds (R.getX() + 16, R.getY() + 182, R.getWidth() - 32, 32);
-    chordSeg.setBounds (R.getX() + 16, R.getY() + 252, R.getWidth() - 32, 32);
-
-    prevButton.setBounds (372, 17, 30, 30);
-    presetBox.setBounds (406, 17, 268, 30);
-    nextButton.setBounds (678, 17, 30, 30);
-    saveButton.setBounds (714, 17, 72, 30);
+    for (auto& c : controls())
+        c.component.setBounds (c.bounds);
 }

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 // The plug-in's window: a fixed 1000 x 592 layout, the preset bar in the header, the
@@ -49,6 +50,23 @@ public:
     // What the timer repaints when the live status changes: the centre column's dots, disc and
     // status lines, all that the status changes.
     static const juce::Rectangle<int> liveArea;
+    // Where the status lines are fitted: the chord's name (or the prompt) in the disc, and the
+    // sub-line under the ring.
+    static const juce::Rectangle<int> chordLineArea;
+    static const juce::Rectangle<int> subLineArea;
+
+    // Every control of the window, in the order they are added (later ones lie on top): the
+    // title screen readers announce, painted above it as its field label where `labelled`
+    // (the knobs carry their own caption, and buttons with a text are named by it), and its
+    // bounds. resized(), the painted labels and the titles all read it.
+    struct Control
+    {
+        juce::Component& component;
+        const char* title; // UTF-8; nullptr for none
+        bool labelled;
+        juce::Rectangle<int> bounds;
+    };
+    std::array<Control, 14> controls();
 
     WexoArpeggioProcessor& proc;
     wexo3::LookAndFeel lnf; // before every component, so it outlives them all

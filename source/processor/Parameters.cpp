@@ -1,16 +1,21 @@
 #include "processor/PluginProcessor.h"
 
+#include "processor/ParameterTable.h"
+
 namespace
 {
-juce::String utf8 (const char* text)
+juce::StringArray choiceTexts (const wexoparam::Texts& t)
 {
-    return juce::String (juce::CharPointer_UTF8 (text));
+    juce::StringArray a;
+    for (int i = 0; i < t.size; ++i)
+        a.add (juce::String (juce::CharPointer_UTF8 (t.items[i])));
+    return a;
 }
 
+// Built once, for every processor.
 const juce::StringArray& keyNames()
 {
-    static const juce::StringArray k { "C", utf8 ("C\xe2\x99\xaf"), "D", utf8 ("E\xe2\x99\xad"), "E", "F",
-                                       utf8 ("F\xe2\x99\xaf"), "G", utf8 ("A\xe2\x99\xad"), "A", utf8 ("B\xe2\x99\xad"), "B" };
+    static const juce::StringArray k = choiceTexts (wexoparam::info (wexoparam::key).choices);
     return k;
 }
 
@@ -19,33 +24,36 @@ juce::String percentText (float value, int)
     return juce::String (juce::roundToInt (value)) + "%";
 }
 
-juce::ParameterID id (const char* name)
+std::unique_ptr<juce::RangedAudioParameter> make (const wexoparam::Info& p)
 {
-    return { name, 1 };
-}
+    using Kind = wexoparam::Kind;
+    const juce::ParameterID id { p.id, 1 };
+    const auto name = juce::String (juce::CharPointer_UTF8 (p.name));
 
-std::unique_ptr<juce::AudioParameterFloat> percentParameter (const char* paramId, const char* name, float lo, float hi, float def)
-{
-    return std::make_unique<juce::AudioParameterFloat> (id (paramId), name, juce::NormalisableRange<float> (lo, hi, 1.0f, 1.0f), def,
-                                                        juce::AudioParameterFloatAttributes().withStringFromValueFunction (percentText));
+    switch (p.kind)
+    {
+        case Kind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (id, name, p.index == wexoparam::key ? keyNames() : choiceTexts (p.choices),
+                                                                 (int) p.defaultValue);
+        case Kind::integer:
+            return std::make_unique<juce::AudioParameterInt> (id, name, (int) p.start, (int) p.end, (int) p.defaultValue);
+        case Kind::percent:
+        {
+            const juce::NormalisableRange<float> range (p.start, p.end, p.step, 1.0f);
+            const auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction (percentText);
+            return std::make_unique<juce::AudioParameterFloat> (id, name, range, p.defaultValue, attributes);
+        }
+        case Kind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, name, p.defaultValue > 0.5f);
+    }
+    return {};
 }
 } // namespace
 
 juce::AudioProcessorValueTreeState::ParameterLayout WexoArpeggioProcessor::layout()
 {
-    using Choice = juce::AudioParameterChoice;
     juce::AudioProcessorValueTreeState::ParameterLayout l;
-
-    l.add (std::make_unique<Choice> (id ("rate"), "Rate", juce::StringArray { "1/4", "1/8", "1/8T", "1/16", "1/16T", "1/32" }, 3));
-    l.add (std::make_unique<Choice> (id ("mode"), "Modo",
-                                     juce::StringArray { "Su", utf8 ("Gi\xc3\xb9"), utf8 ("Su/Gi\xc3\xb9"), "Come suoni", "Casuale" }, 0));
-    l.add (std::make_unique<juce::AudioParameterInt> (id ("oct"), "Ottave", 1, 4, 1));
-    l.add (percentParameter ("gate", "Gate", 5.0f, 100.0f, 60.0f));
-    l.add (percentParameter ("swing", "Swing", 50.0f, 75.0f, 50.0f));
-    l.add (std::make_unique<juce::AudioParameterBool> (id ("hold"), "Hold", false));
-    l.add (std::make_unique<juce::AudioParameterBool> (id ("keyOn"), utf8 ("Tonalit\xc3\xa0"), false));
-    l.add (std::make_unique<Choice> (id ("key"), "Tonica", keyNames(), 0));
-    l.add (std::make_unique<Choice> (id ("scale"), "Scala", juce::StringArray { "Maggiore", "Minore naturale", "Minore armonica" }, 0));
-    l.add (std::make_unique<Choice> (id ("chord"), "Accordo", juce::StringArray { "Triade", "Settima" }, 0));
+    for (const auto& p : wexoparam::table)
+        l.add (make (p));
     return l;
 }

@@ -6,16 +6,16 @@
 WexoArpeggioProcessor::WexoArpeggioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "WexoArpeggio", layout()),
-      pRate (apvts.getRawParameterValue ("rate")),
-      pMode (apvts.getRawParameterValue ("mode")),
-      pOct (apvts.getRawParameterValue ("oct")),
-      pGate (apvts.getRawParameterValue ("gate")),
-      pSwing (apvts.getRawParameterValue ("swing")),
-      pHold (apvts.getRawParameterValue ("hold")),
-      pKeyOn (apvts.getRawParameterValue ("keyOn")),
-      pKey (apvts.getRawParameterValue ("key")),
-      pScale (apvts.getRawParameterValue ("scale")),
-      pChord (apvts.getRawParameterValue ("chord"))
+      pRate (apvts.getRawParameterValue (wexoparam::id (wexoparam::rate))),
+      pMode (apvts.getRawParameterValue (wexoparam::id (wexoparam::mode))),
+      pOct (apvts.getRawParameterValue (wexoparam::id (wexoparam::oct))),
+      pGate (apvts.getRawParameterValue (wexoparam::id (wexoparam::gate))),
+      pSwing (apvts.getRawParameterValue (wexoparam::id (wexoparam::swing))),
+      pHold (apvts.getRawParameterValue (wexoparam::id (wexoparam::hold))),
+      pKeyOn (apvts.getRawParameterValue (wexoparam::id (wexoparam::keyOn))),
+      pKey (apvts.getRawParameterValue (wexoparam::id (wexoparam::key))),
+      pScale (apvts.getRawParameterValue (wexoparam::id (wexoparam::scale))),
+      pChord (apvts.getRawParameterValue (wexoparam::id (wexoparam::chord)))
 {
     unreleased.reserve (wexoarp::Engine::maxSounding);
 
@@ -96,7 +96,7 @@ void WexoArpeggioProcessor::setCurrentPresetName (const juce::String& name)
     currentPresetName = name;
 }
 
-// Each value is read exactly once, so a block works with one consistent set.
+// Each value is read exactly once, so a block works with one consistent set; in table order.
 WexoArpeggioProcessor::RawParams WexoArpeggioProcessor::readRawParams() const
 {
     return { pRate->load(), pMode->load(), pOct->load(), pGate->load(), pSwing->load(),
@@ -106,16 +106,16 @@ WexoArpeggioProcessor::RawParams WexoArpeggioProcessor::readRawParams() const
 wexoarp::Params WexoArpeggioProcessor::toParams (const RawParams& raw)
 {
     wexoarp::Params p;
-    p.rate = (int32_t) raw[0];
-    p.mode = (int32_t) raw[1];
-    p.octaves = (int32_t) raw[2];
-    p.gate = raw[3] / 100.0f;
-    p.swing = raw[4] / 100.0f;
-    p.hold = raw[5] > 0.5f;
-    p.keyOn = raw[6] > 0.5f;
-    p.key = (int32_t) raw[7];
-    p.scale = (int32_t) raw[8];
-    p.chord = (int32_t) raw[9];
+    p.rate = (int32_t) raw[wexoparam::rate];
+    p.mode = (int32_t) raw[wexoparam::mode];
+    p.octaves = (int32_t) raw[wexoparam::oct];
+    p.gate = raw[wexoparam::gate] / 100.0f;
+    p.swing = raw[wexoparam::swing] / 100.0f;
+    p.hold = raw[wexoparam::hold] > 0.5f;
+    p.keyOn = raw[wexoparam::keyOn] > 0.5f;
+    p.key = (int32_t) raw[wexoparam::key];
+    p.scale = (int32_t) raw[wexoparam::scale];
+    p.chord = (int32_t) raw[wexoparam::chord];
     return p;
 }
 

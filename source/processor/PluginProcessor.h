@@ -2,6 +2,7 @@
 
 #include "engine/Chords.h"
 #include "engine/Engine.h"
+#include "processor/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -78,7 +79,7 @@ private:
     // The tests' sample-by-sample reference walks a block through the same steps.
     friend struct PerSampleOracle;
 
-    using RawParams = std::array<float, 10>;
+    using RawParams = std::array<float, wexoparam::count>; // in table order
     RawParams readRawParams() const;
     static wexoarp::Params toParams (const RawParams& raw);
     void applyParams();

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/OutsideXml.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 #include <map>
@@ -16,23 +17,26 @@ struct Factory
 
 const std::vector<Factory>& factory()
 {
+    using namespace wexoparam;
     static const std::vector<Factory> f {
         { "Iniziale", {} },
-        { "Sedicesimi dritti", { { "rate", 3.0f }, { "gate", 50.0f } } },
-        { "Ottavi su e gi\xc3\xb9, 2 ottave", { { "rate", 1.0f }, { "mode", 2.0f }, { "oct", 2.0f }, { "gate", 70.0f } } },
-        { "Terzine pulsanti", { { "rate", 4.0f }, { "oct", 2.0f }, { "gate", 45.0f } } },
-        { "Swing 1/16 (MPC 62%)", { { "rate", 3.0f }, { "gate", 55.0f }, { "swing", 62.0f } } },
-        { "Come suoni, legato", { { "rate", 1.0f }, { "mode", 3.0f }, { "gate", 100.0f } } },
-        { "Pioggia casuale 1/32", { { "rate", 5.0f }, { "mode", 4.0f }, { "oct", 3.0f }, { "gate", 35.0f } } },
-        { "Hold - pad che cammina", { { "rate", 1.0f }, { "mode", 2.0f }, { "oct", 2.0f }, { "gate", 90.0f }, { "hold", 1.0f } } },
+        { "Sedicesimi dritti", { { id (rate), 3.0f }, { id (gate), 50.0f } } },
+        { "Ottavi su e gi\xc3\xb9, 2 ottave", { { id (rate), 1.0f }, { id (mode), 2.0f }, { id (oct), 2.0f }, { id (gate), 70.0f } } },
+        { "Terzine pulsanti", { { id (rate), 4.0f }, { id (oct), 2.0f }, { id (gate), 45.0f } } },
+        { "Swing 1/16 (MPC 62%)", { { id (rate), 3.0f }, { id (gate), 55.0f }, { id (swing), 62.0f } } },
+        { "Come suoni, legato", { { id (rate), 1.0f }, { id (mode), 3.0f }, { id (gate), 100.0f } } },
+        { "Pioggia casuale 1/32", { { id (rate), 5.0f }, { id (mode), 4.0f }, { id (oct), 3.0f }, { id (gate), 35.0f } } },
+        { "Hold - pad che cammina",
+          { { id (rate), 1.0f }, { id (mode), 2.0f }, { id (oct), 2.0f }, { id (gate), 90.0f }, { id (hold), 1.0f } } },
         { "Tonalit\xc3\xa0 C maggiore - triadi",
-          { { "rate", 3.0f }, { "mode", 2.0f }, { "oct", 2.0f }, { "keyOn", 1.0f }, { "key", 0.0f }, { "scale", 0.0f } } },
+          { { id (rate), 3.0f }, { id (mode), 2.0f }, { id (oct), 2.0f }, { id (keyOn), 1.0f }, { id (key), 0.0f }, { id (scale), 0.0f } } },
         { "Tonalit\xc3\xa0 A minore armonica - settime",
-          { { "rate", 4.0f }, { "keyOn", 1.0f }, { "key", 9.0f }, { "scale", 2.0f }, { "chord", 1.0f } } },
+          { { id (rate), 4.0f }, { id (keyOn), 1.0f }, { id (key), 9.0f }, { id (scale), 2.0f }, { id (chord), 1.0f } } },
         { "Thriller - D minore staccato",
-          { { "rate", 3.0f }, { "mode", 2.0f }, { "oct", 2.0f }, { "gate", 30.0f }, { "keyOn", 1.0f }, { "key", 2.0f }, { "scale", 1.0f } } },
+          { { id (rate), 3.0f }, { id (mode), 2.0f }, { id (oct), 2.0f }, { id (gate), 30.0f }, { id (keyOn), 1.0f }, { id (key), 2.0f },
+            { id (scale), 1.0f } } },
         { "Action - E minore 1/16 su",
-          { { "rate", 3.0f }, { "oct", 3.0f }, { "gate", 45.0f }, { "keyOn", 1.0f }, { "key", 4.0f }, { "scale", 1.0f } } },
+          { { id (rate), 3.0f }, { id (oct), 3.0f }, { id (gate), 45.0f }, { id (keyOn), 1.0f }, { id (key), 4.0f }, { id (scale), 1.0f } } },
     };
     return f;
 }

@@ -114,7 +114,7 @@ class AppWindow final : public juce::DocumentWindow,
 {
 public:
     explicit AppWindow (juce::PropertiesFile& s)
-        : juce::DocumentWindow (JucePlugin_Name, juce::Colour (0xff141215), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
+        : juce::DocumentWindow (JucePlugin_Name, wexo3::col::panel, juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton),
           settings (s), processor (createPlugin()), audio (*processor), midiOut (devices)
     {
         juce::MemoryBlock state;
@@ -261,7 +261,7 @@ private:
         juce::DialogWindow::LaunchOptions o;
         o.content.setOwned (selector.release());
         o.dialogTitle = "Audio e MIDI";
-        o.dialogBackgroundColour = juce::Colour (0xff141215);
+        o.dialogBackgroundColour = wexo3::col::panel;
         o.escapeKeyTriggersCloseButton = true;
         o.useNativeTitleBar = true;
         o.resizable = false;

@@ -14,8 +14,6 @@ constexpr const char* computerKeys = "awsedftgyhujkolp;";
 constexpr float computerVelocity = 100.0f / 127.0f;
 constexpr double releaseMs = 25.0;
 
-const juce::Colour background { 0xff0d0c0f };
-
 // Settings from the app's settings file, which anyone could have edited: clamped on reading.
 int storedInt (juce::PropertySet* s, const char* key, int fallback, int lowest, int highest)
 {
@@ -52,10 +50,10 @@ const std::array<Instrument, 16>& instruments()
 
 // ---- The on-screen keyboard ----
 
-const juce::Colour StripKeyboard::whiteKey { 0xffe8e0d2 };
-const juce::Colour StripKeyboard::blackKey { 0xff1c1a1d };
-const juce::Colour StripKeyboard::heldOverlay { 0x73e6b450 };
-const juce::Colour StripKeyboard::playedKey { 0xffe6b450 };
+const juce::Colour StripKeyboard::whiteKey { col::whiteKey };
+const juce::Colour StripKeyboard::blackKey { col::pill };
+const juce::Colour StripKeyboard::heldOverlay { col::gold.withAlpha ((juce::uint8) 0x73) };
+const juce::Colour StripKeyboard::playedKey { col::gold };
 
 StripKeyboard::StripKeyboard (juce::MidiKeyboardState& keys, const StandaloneAudio& a)
     : juce::MidiKeyboardComponent (keys, juce::MidiKeyboardComponent::horizontalKeyboard), audio (a)
@@ -140,7 +138,7 @@ public:
     {
         const auto on = getToggleState();
         const auto r = getLocalBounds().toFloat().reduced (0.5f);
-        g.setColour (on ? col::pillOn : (over ? juce::Colour (0xff2a2629) : col::pill.withAlpha ((juce::uint8) 0xeb)));
+        g.setColour (on ? col::pillOn : (over ? col::hover : col::pill.withAlpha ((juce::uint8) 0xeb)));
         g.fillRoundedRectangle (r, 6.0f);
         g.setColour (on ? col::gold : col::border);
         g.drawRoundedRectangle (r, 6.0f, 1.0f);
@@ -189,11 +187,11 @@ StandaloneStrip::StandaloneStrip (StandaloneAudio& a, juce::PropertySet* s)
     for (auto* slider : { &volumeSlider, &tempoSlider })
     {
         slider->setSliderStyle (juce::Slider::LinearHorizontal);
-        slider->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2d2a2f));
+        slider->setColour (juce::Slider::backgroundColourId, col::track);
         slider->setColour (juce::Slider::trackColourId, col::gold);
         slider->setColour (juce::Slider::thumbColourId, col::gold);
         slider->setColour (juce::Slider::textBoxTextColourId, col::text);
-        slider->setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff201d21));
+        slider->setColour (juce::Slider::textBoxBackgroundColourId, col::field);
         slider->setColour (juce::Slider::textBoxOutlineColourId, col::border);
         slider->setColour (juce::Slider::textBoxHighlightColourId, col::gold.withAlpha ((juce::uint8) 0x73));
         slider->setMouseClickGrabsKeyboardFocus (false);
@@ -399,8 +397,8 @@ void StandaloneStrip::resized()
 
 void StandaloneStrip::paint (juce::Graphics& g)
 {
-    g.fillAll (background);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff19171c), 0.0f, 0.0f, background, 0.0f, (float) height, false));
+    g.fillAll (col::background);
+    g.setGradientFill (juce::ColourGradient (col::headerTop, 0.0f, 0.0f, col::background, 0.0f, (float) height, false));
     g.fillRect (getLocalBounds());
     g.setColour (col::border);
     g.fillRect (0, 0, getWidth(), 1);
