@@ -45,6 +45,7 @@ set(WEXO_PROCESSOR_SOURCES
     source/processor/State.cpp
     source/processor/Presets.cpp
     source/processor/OutsideXml.cpp
+    source/processor/PresetFiles.cpp
     source/formats/Lv2Position.cpp)
 
 set(WEXO_EDITOR_SOURCES

@@ -2,6 +2,7 @@
 
 #include "engine/Chords.h"
 #include "engine/Engine.h"
+#include "processor/PresetFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -146,7 +147,7 @@ private:
     bool publishedRunning = false;
     int64_t publishedStep = 0;
 
-    juce::String currentPresetName { "Iniziale" };
+    juce::String currentPresetName { presetfiles::defaultName };
     mutable juce::CriticalSection presetNameLock;
 
     std::atomic<float>* pRate = nullptr;
