@@ -275,8 +275,9 @@ TEST (Render, AnOddUserPresetGivesTheToolThePlugInsValues)
         const char* what;
         juce::String text, values;
     } files[] = {
-        // An "id" given first as binary data names nothing; the later child does.
-        { "binary id, then text", "<a><P base64:id=\"" + binaryGate + "\" id=\"gate\" value=\"90\"/><P id=\"gate\" value=\"33\"/></a>",
+        // An "id" given first as binary data names nothing; given first as text, it does.
+        { "binary id, then text", "<a><P base64:id=\"" + binaryGate + "\" id=\"gate\" value=\"90\"/><P id=\"gate\" base64:id=\""
+                                      + binaryGate + "\" value=\"33\"/></a>",
           "rate=1/16 mode=Su oct=1 gate=33% swing=50% hold=Off " + others },
         // A binary "value" reads as 0; the first child of an ID wins; other cases and deeper
         // children name nothing; text and comments between children are no children.

@@ -37,19 +37,22 @@ struct Property
 Property propertyOf (const juce::XmlElement& child, const juce::String& name)
 {
     const auto binaryName = "base64:" + name;
+    juce::MemoryBlock data;
+    // Text that is not base64 leaves the attribute a text property of its own long name.
+    const bool binary = child.hasAttribute (binaryName) && data.fromBase64Encoding (child.getStringAttribute (binaryName));
+    const bool text = child.hasAttribute (name);
 
-    for (int i = 0; i < child.getNumAttributes(); ++i)
-    {
-        const auto& attribute = child.getAttributeName (i);
+    // Both given (rare): the one written first counts. Looked up by position only then, as
+    // that walks the element's list of attributes once per position.
+    if (binary && text)
+        for (int i = 0; i < child.getNumAttributes(); ++i)
+            if (const auto& attribute = child.getAttributeName (i); attribute == name || attribute == binaryName)
+                return attribute == name ? Property { Property::text, child.getAttributeValue (i) } : Property { Property::binary, {} };
 
-        if (attribute == name)
-            return { Property::text, child.getAttributeValue (i) };
-
-        // Text that is not base64 leaves the attribute a text property of its own long name.
-        juce::MemoryBlock data;
-        if (attribute == binaryName && data.fromBase64Encoding (child.getAttributeValue (i)))
-            return { Property::binary, {} };
-    }
+    if (text)
+        return { Property::text, child.getStringAttribute (name) };
+    if (binary)
+        return { Property::binary, {} };
     return {};
 }
 
