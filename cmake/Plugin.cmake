@@ -45,6 +45,7 @@ set(WEXO_PROCESSOR_SOURCES
     source/processor/State.cpp
     source/processor/Presets.cpp
     source/processor/OutsideXml.cpp
+    source/processor/PresetFiles.cpp
     source/formats/Lv2Position.cpp)
 
 set(WEXO_EDITOR_SOURCES
@@ -96,7 +97,11 @@ endif()
 target_compile_definitions(WexoHalcyra PUBLIC JUCE_JACK=1 JUCE_ALSA=1)
 # Our own Standalone app: the editor with a strip that plays it with nothing else (a built-in
 # General MIDI sound, the tempo, an on-screen and the computer keyboard).
-set(WEXO_STANDALONE_SOURCES source/standalone/StandaloneAudio.cpp source/standalone/StandaloneStrip.cpp)
+set(WEXO_STANDALONE_SOURCES
+    source/standalone/StandaloneAudio.cpp
+    source/standalone/StandaloneStrip.cpp
+    source/standalone/StripKeyboard.cpp
+    source/standalone/ComputerKeyboard.cpp)
 target_sources(WexoHalcyra_Standalone PRIVATE source/standalone/StandaloneApp.cpp ${WEXO_STANDALONE_SOURCES})
 target_link_libraries(WexoHalcyra_Standalone PRIVATE wexo_gm_synth)
 target_compile_definitions(WexoHalcyra_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)

@@ -5,6 +5,7 @@
 #include "HostToolRun.h"
 #include "NoteTracker.h"
 #include "PlayHead.h"
+#include "ScopedHome.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,63 @@ TEST (Render, AUserPresetByNameLoadsLikeThePlugInLoadsIt)
     setPlain (proc, "rate", 1.0f);
     juce::String why;
     EXPECT_TRUE (sameEvents (readOutput (out), renderDirectly (proc, true), why)) << why;
+}
+
+// Odd files that a reader of its own would easily get wrong: the tool must end with the values
+// the plug-in loads from the same file, found by the same name, and both with those stated here.
+TEST (Render, AnOddUserPresetGivesTheToolThePlugInsValues)
+{
+    const wexohost::ScopedHome home { "halcyra-host-odd-preset" };
+    TempDir tmp;
+    const auto in = writeClip (tmp / "clip.mid");
+    const auto out = tmp / "out.mid";
+    const auto binaryGate = juce::MemoryBlock ("gate", 4).toBase64Encoding();
+    const juce::String others ("keyOn=Off key=C scale=Maggiore chord=Triade");
+
+    const struct
+    {
+        const char* what;
+        juce::String text, values;
+    } files[] = {
+        // An "id" given first as binary data names nothing; given first as text, it does.
+        { "binary id, then text", "<a><P base64:id=\"" + binaryGate + "\" id=\"gate\" value=\"90\"/><P id=\"gate\" base64:id=\""
+                                      + binaryGate + "\" value=\"33\"/></a>",
+          "rate=1/16 mode=Su oct=1 gate=33% swing=50% hold=Off " + others },
+        // A binary "value" reads as 0; the first child of an ID wins; other cases and deeper
+        // children name nothing; text and comments between children are no children.
+        { "binary value, repeats, case, depth",
+          "<a>t<!--c--><P id=\"oct\" base64:value=\"" + binaryGate + "\" value=\"3\"/><P id=\"chord\" value=\"1\"/>"
+          "<P id=\"chord\" value=\"0\"/><P id=\"Rate\" value=\"5\"/><g><P id=\"mode\" value=\"4\"/></g>x</a>",
+          "rate=1/16 mode=Su oct=1 gate=60% swing=50% hold=Off keyOn=Off key=C scale=Maggiore chord=Settima" },
+        // Numbers as text converts them, then as a float: leading text, overflow, not a number,
+        // and a value just below a half that the float rounds up to it.
+        { "numbers", "<a><P id=\"mode\" value=\"3.2\"/><P id=\"key\" value=\" 7 semitoni\"/><P id=\"swing\" value=\"1e999\"/>"
+                     "<P id=\"hold\" value=\"nan\"/><P id=\"rate\" value=\"-2\"/><P id=\"gate\" value=\"60.4999999999\"/></a>",
+          "rate=1/4 mode=Come suoni oct=1 gate=61% swing=75% hold=Off keyOn=Off key=G scale=Maggiore chord=Triade" },
+    };
+
+    // A name starting with "~" is a preset name like any other, not the home folder.
+    const juce::String name ("~Strano");
+    for (const auto& f : files)
+    {
+        SCOPED_TRACE (f.what);
+        WexoArpeggioProcessor proc;
+        proc.userPresetFolder().createDirectory();
+        ASSERT_TRUE (juce::File (proc.userPresetFolder().getFullPathName() + "/" + name + ".wexoap").replaceWithText (f.text));
+        proc.loadUserPreset (name);
+        ASSERT_EQ (proc.getCurrentPresetName(), name);
+
+        juce::StringArray loaded;
+        for (auto* p : proc.getParameters())
+            if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+                loaded.add (param->paramID + "=" + param->getCurrentValueAsText());
+        EXPECT_EQ (loaded.joinIntoString (" "), f.values);
+
+        const auto run = runTool ({ "render", in.getFullPathName(), out.getFullPathName(), "--plugin", WEXO_VST3_BUNDLE, "--preset", name });
+        ASSERT_EQ (run.status, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("settings  " + f.values + "\n")) << run.output;
+        out.deleteFile();
+    }
 }
 
 TEST (Render, WithTheTransportStoppedTheBlockSizeDoesNotMatter)

@@ -1,14 +1,13 @@
 // The preset bar: the list of factory and user presets, stepping, and the save menu.
 
 #include "editor/PluginEditor.h"
+#include "processor/PresetFiles.h"
 
 using wexo3::utf8;
 
 namespace
 {
 constexpr int firstUserId = 1001;
-
-const char* const defaultPresetName = "Iniziale";
 
 // Where the preset goes, said the way users of each system say it.
 #if JUCE_MAC
@@ -146,11 +145,7 @@ void WexoArpeggioEditor::refreshPresetList()
     for (int i = 0; i < factory.size(); ++i)
         presetBox.addItem (factory[i], i + 1);
 
-    juce::StringArray names;
-    for (const auto& file : proc.userPresetFolder().findChildFiles (juce::File::findFiles, false, "*.wexoap"))
-        names.add (file.getFileNameWithoutExtension());
-    names.sortNatural();
-    userPresetNames = names;
+    userPresetNames = presetfiles::names();
 
     if (! userPresetNames.isEmpty())
     {
@@ -264,7 +259,7 @@ void WexoArpeggioEditor::saveMenuChosen (int result, const juce::String& presetN
                 file.deleteFile();
 
             if (proc.getCurrentPresetName() == presetName)
-                proc.setCurrentPresetName (defaultPresetName);
+                proc.setCurrentPresetName (presetfiles::defaultName);
 
             refreshPresetList();
             break;
@@ -316,7 +311,7 @@ void WexoArpeggioEditor::askPresetName()
 void WexoArpeggioEditor::savePreset (const juce::String& name)
 {
     // A name with nothing usable left in it saves nothing, and that is no failure to report.
-    const auto safeName = juce::File::createLegalFileName (name.trim());
+    const auto safeName = presetfiles::safeName (name);
     if (safeName.isEmpty())
         return;
 

@@ -3,6 +3,7 @@
 #include "engine/Chords.h"
 #include "engine/Engine.h"
 #include "processor/ParameterTable.h"
+#include "processor/PresetFiles.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -147,7 +148,7 @@ private:
     bool publishedRunning = false;
     int64_t publishedStep = 0;
 
-    juce::String currentPresetName { "Iniziale" };
+    juce::String currentPresetName { presetfiles::defaultName };
     mutable juce::CriticalSection presetNameLock;
 
     std::atomic<float>* pRate = nullptr;

@@ -1,9 +1,8 @@
 #include "processor/PluginProcessor.h"
 
-#include "processor/OutsideXml.h"
 #include "processor/ParameterTable.h"
+#include "processor/PresetFiles.h"
 
-#include <cmath>
 #include <map>
 #include <vector>
 
@@ -41,34 +40,12 @@ const std::vector<Factory>& factory()
     return f;
 }
 
-const char* const presetExtension = ".wexoap";
-
 // A complete gesture, so hosts record the change like a user's move of the control.
 void applyNormalised (juce::RangedAudioParameter& param, float normalised)
 {
     param.beginChangeGesture();
     param.setValueNotifyingHost (normalised);
     param.endChangeGesture();
-}
-
-// Lenient, as files may be written by hand: a missing value or one that is not a number
-// reads as 0, which the parameter then brings into its range. "nan" would otherwise get
-// through the range clamp and reach the audio thread.
-float plainValueOf (const juce::var& value)
-{
-    const auto v = (double) value;
-    return std::isnan (v) ? 0.0f : (float) v;
-}
-
-// Names listed from the folder must always be accepted, so only a real path step is
-// refused; everything else a file system allows stays a valid preset name.
-bool leavesFolder (const juce::String& name)
-{
-   #if JUCE_WINDOWS
-    if (name.containsChar (':')) // a drive or an alternate stream
-        return true;
-   #endif
-    return name.containsChar ('/') || name.containsChar (juce::File::getSeparatorChar());
 }
 } // namespace
 
@@ -105,31 +82,17 @@ void WexoArpeggioProcessor::loadFactory (int index)
 
 juce::File WexoArpeggioProcessor::userPresetFolder() const
 {
-    // The same relative place on every platform, so files and instructions match.
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Application Support")
-        .getChildFile ("Wexo")
-        .getChildFile ("Wexo-Halcyra Preset");
+    return presetfiles::folder();
 }
 
 juce::File WexoArpeggioProcessor::userPresetFile (const juce::String& name) const
 {
-    if (leavesFolder (name))
-        return {};
-
-    // Joined by hand: getChildFile would treat a leading "~" as the home folder.
-    const auto folder = userPresetFolder();
-    const juce::File file (folder.getFullPathName() + juce::File::getSeparatorString() + name + presetExtension);
-
-    if (file.getParentDirectory() != folder || file.isDirectory())
-        return {};
-
-    return file;
+    return presetfiles::fileFor (name);
 }
 
 bool WexoArpeggioProcessor::saveUserPreset (const juce::String& name)
 {
-    const auto safeName = juce::File::createLegalFileName (name.trim());
+    const auto safeName = presetfiles::safeName (name);
     if (safeName.isEmpty())
         return false;
 
@@ -154,22 +117,24 @@ void WexoArpeggioProcessor::loadUserPreset (const juce::String& name)
     if (file == juce::File())
         return;
 
+    juce::StringArray ids;
+    for (auto* p : getParameters())
+        if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
+            ids.add (param->paramID);
+
+    presetfiles::Values values;
     juce::String why; // nobody to tell: a broken file changes nothing
-    const auto xml = outsidexml::parseFile (file, why);
-    if (xml == nullptr)
+    if (! presetfiles::read (file, ids, values, why))
         return;
 
-    // Any root and child tags: only each parameter's first child with its "id" counts,
-    // and a parameter the file does not list keeps its value.
-    const auto tree = juce::ValueTree::fromXml (*xml);
-
+    // A parameter the file does not list keeps its value.
     for (auto* p : getParameters())
     {
         if (auto* param = dynamic_cast<juce::RangedAudioParameter*> (p))
         {
-            const auto child = tree.getChildWithProperty ("id", param->paramID);
-            if (child.isValid())
-                applyNormalised (*param, param->convertTo0to1 (plainValueOf (child.getProperty ("value"))));
+            const auto it = values.find (param->paramID);
+            if (it != values.end())
+                applyNormalised (*param, param->convertTo0to1 (it->second));
         }
     }
 

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "processor/OutsideXml.h"
+#include "processor/PresetFiles.h"
 
 #include <cctype>
 #include <cmath>
@@ -8,7 +9,6 @@
 
 namespace
 {
-const char* const defaultPresetName = "Iniziale";
 constexpr juce::uint32 blobMagic = 0x21324356; // "VC2!", as copyXmlToBinary writes it
 
 // What getXmlFromBinary accepts (the header, a positive length, the text cut at the end of
@@ -196,7 +196,7 @@ void WexoArpeggioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     prepareForRestore (tree, apvts, getParameters());
-    const auto name = tree.hasProperty ("preset") ? tree.getProperty ("preset").toString() : juce::String (defaultPresetName);
+    const auto name = tree.hasProperty ("preset") ? tree.getProperty ("preset").toString() : juce::String (presetfiles::defaultName);
     if (! readableWhenStoredAgain (tree, name))
         return;
 

@@ -1,3 +1,6 @@
+// The strip's own controls: their settings, their layout and the strip's painting. The
+// on-screen keyboard is StripKeyboard.cpp; the computer keyboard, ComputerKeyboard.cpp.
+
 #include "standalone/StandaloneStrip.h"
 
 namespace wexoapp
@@ -8,12 +11,6 @@ namespace col = wexo3::col;
 
 namespace
 {
-// The keys of the computer keyboard from C upwards, as DAWs lay them out: the home row plays
-// the white keys, the row above the black ones.
-constexpr const char* computerKeys = "awsedftgyhujkolp;";
-constexpr float computerVelocity = 100.0f / 127.0f;
-constexpr double releaseMs = 25.0;
-
 // Settings from the app's settings file, which anyone could have edited: clamped on reading.
 int storedInt (juce::PropertySet* s, const char* key, int fallback, int lowest, int highest)
 {
@@ -21,8 +18,6 @@ int storedInt (juce::PropertySet* s, const char* key, int fallback, int lowest, 
         return fallback;
     return juce::jlimit (lowest, highest, s->getIntValue (key, fallback));
 }
-
-juce::String noteName (int note) { return juce::MidiMessage::getMidiNoteName (note, true, true, 4); }
 } // namespace
 
 const std::array<Instrument, 16>& instruments()
@@ -46,81 +41,6 @@ const std::array<Instrument, 16>& instruments()
         { 81, "Synth (dente di sega)" },
     } };
     return list;
-}
-
-// ---- The on-screen keyboard ----
-
-const juce::Colour StripKeyboard::whiteKey { col::whiteKey };
-const juce::Colour StripKeyboard::blackKey { col::pill };
-const juce::Colour StripKeyboard::heldOverlay { col::gold.withAlpha ((juce::uint8) 0x73) };
-const juce::Colour StripKeyboard::playedKey { col::gold };
-
-StripKeyboard::StripKeyboard (juce::MidiKeyboardState& keys, const StandaloneAudio& a)
-    : juce::MidiKeyboardComponent (keys, juce::MidiKeyboardComponent::horizontalKeyboard), audio (a)
-{
-    // The strip plays the computer keyboard wherever the focus is; the keyboard's own mapping
-    // would only work while it had the focus, and would play every note twice.
-    clearKeyMappings();
-    setWantsKeyboardFocus (false);
-    setMouseClickGrabsKeyboardFocus (false);
-    setScrollButtonsVisible (false);
-    setOctaveForMiddleC (4);
-    setVelocity (computerVelocity, false);
-    setColour (keySeparatorLineColourId, col::border);
-    setColour (shadowColourId, juce::Colours::transparentBlack);
-    poll.tick = [this] { followPlayedNotes(); };
-    poll.startTimerHz (30);
-}
-
-StripKeyboard::~StripKeyboard() { poll.stopTimer(); }
-
-// A key in full gold while the arpeggio plays its note; else its own colour, with the held
-// or the hovered tint over it. Returns whether the note is playing.
-bool StripKeyboard::fillKey (juce::Graphics& g, juce::Rectangle<float> area, int note, juce::Colour base, bool isDown, bool isOver) const
-{
-    const bool played = audio.isPlaying (note);
-    g.setColour (played ? playedKey : base);
-    g.fillRect (area);
-    if (! played && (isDown || isOver))
-    {
-        g.setColour (isDown ? heldOverlay : col::gold.withAlpha ((juce::uint8) 0x26));
-        g.fillRect (area);
-    }
-    return played;
-}
-
-void StripKeyboard::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour,
-                                   juce::Colour)
-{
-    const bool played = fillKey (g, area, note, whiteKey, isDown, isOver);
-    g.setColour (col::border);
-    g.fillRect (area.withLeft (area.getRight() - 1.0f));
-    if (note % 12 == 0)
-    {
-        g.setColour (played ? col::pillTxt : col::dim);
-        g.setFont (font (9.5f, false));
-        g.drawText (noteName (note), area.withTrimmedBottom (3.0f), juce::Justification::centredBottom, false);
-    }
-}
-
-void StripKeyboard::drawBlackNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour)
-{
-    fillKey (g, area, note, blackKey, isDown, isOver);
-    g.setColour (col::border);
-    g.drawRect (area, 1.0f);
-}
-
-void StripKeyboard::followPlayedNotes()
-{
-    bool changed = false;
-    for (int n = 0; n < 128; ++n)
-    {
-        const bool now = audio.isPlaying (n);
-        changed = changed || now != shownPlaying[(size_t) n];
-        shownPlaying[(size_t) n] = now;
-    }
-    if (changed)
-        repaint();
 }
 
 // ---- The on/off switch of the built-in sound: lit gold while on, as the editor's segments ----
@@ -288,99 +208,6 @@ void StandaloneStrip::playFromDevice (const juce::MidiMessage& m)
     if (m.isAllNotesOff() || m.isAllSoundOff())
         keyboardState.processNextMidiEvent (m);
     audio.addInput (m);
-}
-
-void StandaloneStrip::shiftOctave (int by)
-{
-    const auto next = juce::jlimit (-octaveRange, octaveRange, octaveShift + by);
-    if (next == octaveShift)
-        return;
-    // Keys still held keep the notes they started; the next keys play in the new octave.
-    octaveShift = next;
-    store ("keyboardOctave", octaveShift);
-    repaint();
-}
-
-namespace
-{
-bool textFieldHasFocus() { return dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent()) != nullptr; }
-
-bool playsNotes (const juce::ModifierKeys& m) { return ! (m.isCommandDown() || m.isCtrlDown() || m.isAltDown()); }
-} // namespace
-
-bool StandaloneStrip::followComputerKeys()
-{
-    // Polled rather than taken from the key events: X11 repeats a held key, and a release
-    // reaches only the window that has the focus.
-    const bool mayStart = ! textFieldHasFocus() && playsNotes (juce::ModifierKeys::currentModifiers);
-    bool used = false;
-    for (size_t i = 0; i < heldByKey.size(); ++i)
-    {
-        const bool down = juce::KeyPress::isKeyCurrentlyDown (computerKeys[i]);
-        auto& held = heldByKey[i];
-        if (down && held < 0 && mayStart)
-        {
-            const auto note = computerKeyboardBase() + (int) i;
-            if (note <= 127)
-            {
-                held = note;
-                keyboardState.noteOn (1, note, computerVelocity);
-                used = true;
-            }
-        }
-        else if (! down && held >= 0)
-        {
-            // A key held down repeats, and X11 reports each repeat as a release and a press;
-            // JUCE hides the pair when both have arrived, but the press can come a moment
-            // later. A key counts as let go once it has stayed up a little while, so that a
-            // repeat never ends a note and starts it again (the arpeggio would restart).
-            auto& since = upSince[i];
-            const auto now = juce::Time::getMillisecondCounterHiRes();
-            if (since == 0.0)
-                since = now;
-            else if (now - since >= releaseMs)
-            {
-                keyboardState.noteOff (1, held, 0.0f);
-                held = -1;
-                since = 0.0;
-            }
-            used = true;
-        }
-        if (down)
-            upSince[i] = 0.0;
-    }
-    return used;
-}
-
-bool StandaloneStrip::keyPressed (const juce::KeyPress& key, juce::Component*)
-{
-    if (textFieldHasFocus() || ! playsNotes (key.getModifiers()))
-        return false;
-    const auto c = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) key.getKeyCode());
-    if (c == 'z' || c == 'x')
-    {
-        shiftOctave (c == 'z' ? -1 : +1);
-        return true;
-    }
-    for (const char* k = computerKeys; *k != 0; ++k)
-        if (c == (juce::juce_wchar) *k)
-        {
-            followComputerKeys();
-            return true;
-        }
-    return false;
-}
-
-bool StandaloneStrip::keyStateChanged (bool, juce::Component*) { return followComputerKeys(); }
-
-void StandaloneStrip::timerCallback()
-{
-    for (auto held : heldByKey)
-        if (held >= 0)
-        {
-            followComputerKeys();
-            return;
-        }
 }
 
 void StandaloneStrip::resized()

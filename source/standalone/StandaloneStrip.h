@@ -7,6 +7,7 @@
 
 #include "editor/LookAndFeel.h"
 #include "standalone/StandaloneAudio.h"
+#include "standalone/StripKeyboard.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -21,35 +22,6 @@ struct Instrument
     const char* name; // UTF-8
 };
 const std::array<Instrument, 16>& instruments();
-
-// The on-screen keyboard in the product's colours: held keys lit in translucent gold, the
-// notes the arpeggio sounds in full gold.
-class StripKeyboard final : public juce::MidiKeyboardComponent
-{
-public:
-    StripKeyboard (juce::MidiKeyboardState& keys, const StandaloneAudio& audio);
-    ~StripKeyboard() override;
-
-    static const juce::Colour whiteKey, blackKey, heldOverlay, playedKey;
-
-private:
-    void drawWhiteNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour lineColour,
-                        juce::Colour textColour) override;
-    void drawBlackNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver, juce::Colour noteFillColour) override;
-    bool fillKey (juce::Graphics&, juce::Rectangle<float> area, int note, juce::Colour base, bool isDown, bool isOver) const;
-    void followPlayedNotes();
-
-    // Its base class is a timer already, for its own keys.
-    struct Poll final : juce::Timer
-    {
-        std::function<void()> tick;
-        void timerCallback() override { tick(); }
-    };
-
-    const StandaloneAudio& audio;
-    std::array<bool, 128> shownPlaying {};
-    Poll poll;
-};
 
 class StandaloneStrip final : public juce::Component, public juce::KeyListener, private juce::MidiKeyboardState::Listener, private juce::Timer
 {
@@ -70,7 +42,7 @@ public:
     void playFromDevice (const juce::MidiMessage& message);
 
     // The computer keyboard, wherever the focus is in the window (a listener of the window),
-    // but for a text field that has it.
+    // but for a text field that has it (ComputerKeyboard.cpp).
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
     using juce::Component::keyPressed;

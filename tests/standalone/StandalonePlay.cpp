@@ -186,7 +186,7 @@ bool near (const unsigned char* px, int r, int g, int b, int within = 14)
     return px != nullptr && std::abs (px[0] - r) <= within && std::abs (px[1] - g) <= within && std::abs (px[2] - b) <= within;
 }
 
-// The colours of the on-screen keyboard (source/standalone/StandaloneStrip.cpp): a key the arpeggio
+// The colours of the on-screen keyboard (source/standalone/StripKeyboard.cpp): a key the arpeggio
 // plays in full gold, a held key in translucent gold over the white key.
 bool played (const unsigned char* px) { return near (px, 0xe6, 0xb4, 0x50); }
 bool held (const unsigned char* px) { return near (px, 231, 204, 151); }

@@ -1,7 +1,6 @@
 #include "Contract.h"
 
 #include "CommandLine.h"
-#include "processor/OutsideXml.h"
 
 #include <cmath>
 
@@ -139,38 +138,5 @@ const FactoryPreset* findFactoryPreset (const juce::String& name)
         if (p.name.equalsIgnoreCase (name.trim()))
             return &p;
     return nullptr;
-}
-
-juce::File userPresetFolder()
-{
-    // The plug-in's own place, the same relative path on every platform.
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Application Support")
-        .getChildFile ("Wexo")
-        .getChildFile ("Wexo-Halcyra Preset");
-}
-
-bool readUserPreset (const juce::File& file, Values& out, juce::String& error)
-{
-    if (! file.existsAsFile())
-    {
-        error = "no such preset file: " + file.getFullPathName();
-        return false;
-    }
-
-    const auto xml = outsidexml::parseFile (file, error);
-    if (xml == nullptr)
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    for (const auto& p : params())
-    {
-        const auto child = tree.getChildWithProperty ("id", juce::String (p.id));
-        if (! child.isValid())
-            continue;
-        const auto v = (double) child.getProperty ("value");
-        out[p.id] = std::isnan (v) ? 0.0 : v;
-    }
-    return true;
 }
 } // namespace wexohost

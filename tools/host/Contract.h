@@ -48,12 +48,4 @@ struct FactoryPreset
 };
 const std::vector<FactoryPreset>& factoryPresets();
 const FactoryPreset* findFactoryPreset (const juce::String& name);
-
-// The folder where the plug-in keeps user presets.
-juce::File userPresetFolder();
-
-// Reads a user preset the way the plug-in loads one: each parameter's first child whose "id"
-// matches; a value that is not a number reads as 0. False, with a reason, if the file is
-// missing or not XML.
-bool readUserPreset (const juce::File& file, Values& out, juce::String& error);
 } // namespace wexohost

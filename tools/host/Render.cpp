@@ -7,6 +7,7 @@
 #include "MidiFileCheck.h"
 #include "NoteTracker.h"
 #include "processor/OutsideXml.h"
+#include "processor/PresetFiles.h"
 #include "PianoRoll.h"
 #include "PlayHead.h"
 #include "PluginHost.h"
@@ -203,26 +204,33 @@ bool resolvePreset (const juce::String& name, Request& r, juce::String& error)
         return true;
     }
 
-    // A user preset: by name in the plug-in's preset folder, or a .wexoap file named by path.
-    const auto byPath = name.endsWithIgnoreCase (".wexoap") || name.containsChar ('/');
-    const auto file = byPath ? juce::File::getCurrentWorkingDirectory().getChildFile (name)
-                             : userPresetFolder().getChildFile (name + ".wexoap");
+    // A user preset: by name in the plug-in's preset folder, or a preset file named by path.
+    const auto byPath = name.endsWithIgnoreCase (presetfiles::extension) || name.containsChar ('/');
+    const auto file = byPath ? juce::File::getCurrentWorkingDirectory().getChildFile (name) : presetfiles::fileFor (name);
     if (! file.existsAsFile())
     {
         juce::StringArray names;
         for (const auto& p : factoryPresets())
             names.add (p.name.quoted());
         error = "unknown preset " + name.quoted() + ": no factory preset has that name and there is no user preset file "
-                + file.getFullPathName() + "\n  factory presets: " + names.joinIntoString (", ");
+                + (file != juce::File() ? file : presetfiles::folder().getChildFile (name + presetfiles::extension)).getFullPathName()
+                + "\n  factory presets: " + names.joinIntoString (", ");
         return false;
     }
 
+    juce::StringArray ids;
+    for (const auto& p : params())
+        ids.add (p.id);
+
+    presetfiles::Values values;
     juce::String why;
-    if (! readUserPreset (file, r.values, why))
+    if (! presetfiles::read (file, ids, values, why))
     {
         error = "cannot read preset " + name.quoted() + ": " + why;
         return false;
     }
+    for (const auto& [id, value] : values)
+        r.values[id] = value;
     r.presetName = file.getFileNameWithoutExtension();
     return true;
 }
