@@ -290,6 +290,11 @@ TEST (Render, AnOddUserPresetGivesTheToolThePlugInsValues)
         { "numbers", "<a><P id=\"mode\" value=\"3.2\"/><P id=\"key\" value=\" 7 semitoni\"/><P id=\"swing\" value=\"1e999\"/>"
                      "<P id=\"hold\" value=\"nan\"/><P id=\"rate\" value=\"-2\"/><P id=\"gate\" value=\"60.4999999999\"/></a>",
           "rate=1/4 mode=Come suoni oct=1 gate=61% swing=75% hold=Off keyOn=Off key=G scale=Maggiore chord=Triade" },
+        // Exact halves: a choice or a whole number goes to the even neighbour, as JUCE's choice
+        // and integer parameters snap, a percentage and the switch upwards.
+        { "halves", "<a><P id=\"rate\" value=\"0.5\"/><P id=\"mode\" value=\"2.5\"/><P id=\"oct\" value=\"2.5\"/>"
+                    "<P id=\"key\" value=\"1.5\"/><P id=\"gate\" value=\"60.5\"/><P id=\"hold\" value=\"0.5\"/></a>",
+          utf8 ("rate=1/4 mode=Su/Giù oct=2 gate=61% swing=50% hold=On keyOn=Off key=D scale=Maggiore chord=Triade") },
     };
 
     // A name starting with "~" is a preset name like any other, not the home folder.

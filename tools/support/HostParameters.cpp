@@ -13,7 +13,10 @@ juce::String HostParameter::displayName() const { return utf8 (name); }
 
 float HostParameter::normalised (double plain) const
 {
-    const auto snapped = juce::jlimit ((double) minimum, (double) maximum, std::round (plain));
+    // A host's choice and whole-number parameters snap halves to the even neighbour (JUCE's
+    // roundToInt), a percentage upwards: a value read from a file lands where the plug-in puts it.
+    const auto whole = kind == ParamKind::choice || kind == ParamKind::integer ? (double) juce::roundToInt (plain) : std::round (plain);
+    const auto snapped = juce::jlimit ((double) minimum, (double) maximum, whole);
     return maximum > minimum ? (float) ((snapped - minimum) / (maximum - minimum)) : 0.0f;
 }
 
