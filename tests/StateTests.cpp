@@ -90,7 +90,7 @@ TEST (StateBlob, FreshInstanceWritesTheFixedLayout)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "WexoArpeggio");
     EXPECT_EQ (xml->getStringAttribute ("preset"), "Iniziale");
-    EXPECT_EQ (xml->getNumChildElements(), 10);
+    EXPECT_EQ (xml->getNumChildElements(), (int) ids.size());
 
     Values stored;
     for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
@@ -380,7 +380,7 @@ TEST (StateBlob, RestoredRootAttributesAreWrittenBack)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("preset"), "Nuovo");
     EXPECT_EQ (xml->getStringAttribute ("extra"), "1");
-    EXPECT_EQ (xml->getNumChildElements(), 10);
+    EXPECT_EQ (xml->getNumChildElements(), (int) ids.size());
 }
 
 // A host may leave any parameter between two legal values (a switch at 0.4 reads as off). After
