@@ -237,7 +237,7 @@ TEST (Controllers, OtherMessagesPassThroughAtTheirSample)
 // stores; a JUCE that stores them otherwise still works, through addEvent, but slowly.
 TEST (Controllers, OutputRecordsAreJucesOwnSoTheFastAppendIsUsed)
 {
-    EXPECT_TRUE (WexoArpeggioProcessor::recordsMatchAddEvent());
+    EXPECT_TRUE (midirecords::recordsMatchAddEvent());
 }
 
 TEST (Blocks, AZeroLengthBlockUpdatesHeldNotesAndDropsTheRest)
