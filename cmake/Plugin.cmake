@@ -45,6 +45,7 @@ set(WEXO_PROCESSOR_SOURCES
     source/processor/BlockProcessing.cpp
     source/processor/Silence.cpp
     source/processor/LiveStatus.cpp
+    source/processor/Bypass.cpp
     source/processor/State.cpp
     source/processor/Presets.cpp
     source/processor/OutsideXml.cpp

@@ -27,35 +27,6 @@ bool isAllNotesOff (const juce::uint8* d, int size)
 bool isEmpty (const juce::MidiBuffer& midi) { return midi.cbegin() == midi.cend(); }
 
 juce::uint8 statusOn (int channel, juce::uint8 base) { return (juce::uint8) (base + juce::jlimit (0, 15, channel - 1)); }
-
-// Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
-// its position below `threshold`; returns the first sample that fails, which the caller
-// visits. The bulk is done in one go: a count of samples that certainly stay below the
-// threshold, allowing for the rounding of every addition, is added first, exactly.
-int advanceUntil (double& pos, double step, int s, int limit, double threshold)
-{
-    if (s >= limit || ! (pos < threshold)) // this very sample is visited, as after a note-off
-        return s;
-
-    int certain = limit - s;
-    if (threshold < std::numeric_limits<double>::infinity())
-    {
-        const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
-        const double room = (threshold - pos - step - rounding) / step;
-        if (! (room > 1.0))
-            certain = 0;
-        else if (room < (double) certain + 1.0)
-            certain = (int) room - 1; // room is positive here, so truncation is its floor
-    }
-
-    double p = wexoarp::advanceBeats (pos, step, certain);
-    s += certain;
-    for (; s < limit && p < threshold; ++s)
-        p += step;
-
-    pos = p;
-    return s;
-}
 } // namespace
 
 // A block with nothing to do takes its own short way, which the full one does not burden.
@@ -169,7 +140,7 @@ juce::MidiBufferIterator WexoArpeggioProcessor::runSamples (int numSamples, cons
     // again. Too early a value only costs a visit: every visit checks everything exactly.
     double earliestOff = earliestOffBeat();
     auto skipToNextVisit = [&] (int from) {
-        return advanceUntil (engine.beatPos, step, from, juce::jlimit (from, numSamples, eventAt), nextThreshold (earliestOff));
+        return wexoarp::advanceUntil (engine.beatPos, step, from, juce::jlimit (from, numSamples, eventAt), nextThreshold (earliestOff));
     };
 
     for (int s = skipToNextVisit (0); s < numSamples; s = skipToNextVisit (s))
@@ -243,33 +214,6 @@ double WexoArpeggioProcessor::nextThreshold (double earliestOff) const
     else if (engine.running)
         threshold = -std::numeric_limits<double>::infinity(); // visit the next sample
     return threshold;
-}
-
-void WexoArpeggioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    buffer.clear();
-
-    if (! bypassFlushed)
-    {
-        startOutput();
-        sendUnreleased();
-        releaseAll (0);
-        engine.running = false;
-        engine.held.clear();
-        engine.pressed.clear();
-
-        // Only what lies inside the block: anything else would reach the host outside it.
-        const int numSamples = buffer.getNumSamples();
-        for (const auto event : midi)
-            if (event.samplePosition >= 0 && event.samplePosition < numSamples)
-                outMidi.addEvent (event.data, event.numBytes, event.samplePosition);
-
-        outMidi.swapWith (midi);
-        bypassFlushed = true;
-    }
-
-    liveActive = false;
-    statusStale = true; // the held notes are gone
 }
 
 bool WexoArpeggioProcessor::followHost()
