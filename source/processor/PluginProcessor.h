@@ -38,6 +38,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout&) const override;
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout();
+    static constexpr size_t numParameters = 10; // what layout() holds
 
     // Presets. All run on the message thread.
     static const juce::StringArray& factoryNames();
@@ -76,7 +77,7 @@ private:
     // The tests' sample-by-sample reference walks a block through the same steps.
     friend struct PerSampleOracle;
 
-    using RawParams = std::array<float, 10>;
+    using RawParams = std::array<float, numParameters>;
     RawParams readRawParams() const;
     static wexoarp::Params toParams (const RawParams& raw);
     void applyParams();
