@@ -40,8 +40,8 @@ void WexoArpeggioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     processActiveBlock (buffer, midi);
 }
 
-// At 32 or 64 samples a block, the calls between the steps of a block cost as much as the
-// steps themselves: everything the block calls in this file is inlined into it.
+// At 32 or 64 samples a block, the calls between its steps cost as much as the steps: what it
+// calls in this file, and the inline helpers of the headers above, are inlined into it.
 [[gnu::flatten, gnu::noinline]] void WexoArpeggioProcessor::processActiveBlock (juce::AudioBuffer<float>& buffer,
                                                                                juce::MidiBuffer& midi)
 {
