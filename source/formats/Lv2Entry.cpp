@@ -34,7 +34,7 @@ constexpr uint32_t eventInputPort = 2;
 // message of every parameter, 72 bytes each, on top of 8192 bytes for MIDI.
 constexpr uint32_t patchSetBytes = 72, midiSequenceBytes = 8192;
 constexpr uint32_t minSequenceBytes = (uint32_t) WexoArpeggioProcessor::numParameters * patchSetBytes + midiSequenceBytes;
-constexpr uint32_t positionBytes = 512;     // room for the position added to a full sequence
+constexpr uint32_t positionBytes = 512; // room for the position added to a full sequence
 
 const LV2_Descriptor& client() { return *juceLv2Descriptor (0); }
 
