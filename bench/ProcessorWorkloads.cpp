@@ -191,7 +191,7 @@ std::vector<Workload> blockWorkloads()
             list.push_back ({ std::string (k.id) + "/" + std::to_string ((int) a.rate) + "/" + std::to_string (a.block),
                               k.label, a.setting, a.block, a.rate, "WexoArpeggioProcessor::processBlock(*",
                               // Silencing the host's output channels: a fixed cost that every block pays.
-                              "(anonymous namespace)::silence(",
+                              "wexoblock::silence(",
                               [a, setup = k.setup] { return std::make_unique<BlockHost> (a.rate, a.block, setup); } });
     return list;
 }

@@ -5,7 +5,8 @@
 set(WEXO_ENGINE_SOURCES
     source/engine/BeatClock.cpp
     source/engine/Engine.cpp
-    source/engine/Chords.cpp)
+    source/engine/Chords.cpp
+    source/engine/HostClock.cpp)
 add_library(wexoarp_engine STATIC ${WEXO_ENGINE_SOURCES})
 target_include_directories(wexoarp_engine PUBLIC source)
 wexo_warnings(wexoarp_engine)
@@ -42,6 +43,9 @@ set(WEXO_PROCESSOR_SOURCES
     source/processor/PluginProcessor.cpp
     source/processor/Parameters.cpp
     source/processor/BlockProcessing.cpp
+    source/processor/Silence.cpp
+    source/processor/LiveStatus.cpp
+    source/processor/Bypass.cpp
     source/processor/State.cpp
     source/processor/Presets.cpp
     source/processor/OutsideXml.cpp

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Mutation testing of the engine (source/engine/) and the block callback (source/processor/BlockProcessing.cpp):
+# Mutation testing of the engine (source/engine/) and the block callback (source/processor/BlockProcessing.cpp
+# and the files split out of it, tools/mutate/mull.yml):
 # builds them with Mull's compiler plug-in into build-mutate/, runs engine_tests and
 # processor_tests against every mutant, and prints the mutation score and the surviving
 # mutants with file and line. Takes a while; not part of CI.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace
@@ -56,5 +57,40 @@ TEST (BeatClock, EqualsAddingSampleBySampleForRandomTempiAndPositions)
         const int count = (int) (rng() % 4097);
         ASSERT_EQ (wexoarp::advanceBeats (pos, step, count), oneByOne (pos, step, count))
             << "from " << pos << " by " << step << " times " << count;
+    }
+}
+
+// The block callback jumps from one sample it must visit to the next: the sample it lands on
+// and the position there must be those of a walk one sample at a time.
+TEST (BeatClock, AdvanceUntilStopsWhereTheWalkSampleBySampleStops)
+{
+    struct Case
+    {
+        const char* what;
+        double pos, threshold;
+        int from, limit;
+    };
+    const double at120 = 120.0 / 60.0 / 48000.0;
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { "a note-off within the block", 3.0, 3.0 + 100.5 * at120, 0, 512 },
+        { "a step exactly on a sample's position", 0.0, 64 * at120, 0, 512 },
+        { "nothing due before the limit", 7.25, 9.0, 17, 512 },
+        { "nothing due at all", 1.0, inf, 0, 4096 },
+        { "due at once", 2.0, 2.0, 5, 512 },
+        { "already past", 2.0, 1.0, 5, 512 },
+        { "at the limit already", 2.0, 3.0, 64, 64 },
+        { "just below a power of two", std::nextafter (4.0, 0.0) - 300 * at120, 4.0 + 10 * at120, 0, 512 },
+        { "far into a song", 1.0e6, 1.0e6 + 4000.25 * at120, 0, 8192 },
+    };
+    for (const auto& c : cases)
+    {
+        double walked = c.pos;
+        int s = c.from;
+        for (; s < c.limit && walked < c.threshold; ++s)
+            walked += at120;
+        double pos = c.pos;
+        EXPECT_EQ (wexoarp::advanceUntil (pos, at120, c.from, c.limit, c.threshold), s) << c.what;
+        EXPECT_EQ (pos, walked) << c.what;
     }
 }

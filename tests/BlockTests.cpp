@@ -237,7 +237,49 @@ TEST (Controllers, OtherMessagesPassThroughAtTheirSample)
 // stores; a JUCE that stores them otherwise still works, through addEvent, but slowly.
 TEST (Controllers, OutputRecordsAreJucesOwnSoTheFastAppendIsUsed)
 {
-    EXPECT_TRUE (WexoArpeggioProcessor::recordsMatchAddEvent());
+    EXPECT_TRUE (midirecords::recordsMatchAddEvent());
+}
+
+// The block's output and halcyra-host's input are added in time order through one function:
+// whatever it is handed, the buffer holds what addEvent makes of it, whether the records are
+// appended in place or not. addEvent shortens a message to its length, drops an empty one and
+// refuses one longer than a record's 16-bit size.
+TEST (MidiRecords, AddingInOrderStoresWhatAddEventStores)
+{
+    std::vector<juce::uint8> longSysEx (0x10002, 0x11);
+    longSysEx.front() = 0xf0;
+    longSysEx.back() = 0xf7;
+    const std::vector<juce::uint8> sysEx { 0xf0, 0x7e, 0x01, 0xf7 };
+    struct Event
+    {
+        const char* what;
+        std::vector<juce::uint8> bytes;
+        int sample;
+        int size = -1; // all of the bytes
+    };
+    const Event events[] = {
+        { "a note-on", { 0x93, 60, 100 }, 0 },
+        { "a program change", { 0xc2, 5 }, 0 },
+        { "a program change handed three bytes", { 0xc2, 5, 9 }, 3 },
+        { "no bytes", { 0x90, 60, 100 }, 3, 0 }, // addEvent reads the first byte even so
+        { "a lone status byte", { 0x90 }, 4 },
+        { "a note-off handed four bytes", { 0x80, 60, 0, 7 }, 4 },
+        { "a system exclusive message", sysEx, 5 },
+        { "a clock tick", { 0xf8 }, 5 },
+        { "a system exclusive message beyond a record's size", longSysEx, 6 },
+        { "a pitch bend", { 0xe0, 0, 64 }, 900 },
+    };
+    for (const bool appends : { true, false })
+    {
+        juce::MidiBuffer viaJuce, inOrder;
+        for (const auto& e : events)
+        {
+            const int size = e.size < 0 ? (int) e.bytes.size() : e.size;
+            viaJuce.addEvent (e.bytes.data(), size, e.sample);
+            midirecords::addInOrder (inOrder, e.bytes.data(), size, e.sample, appends);
+            ASSERT_EQ (inOrder.data, viaJuce.data) << e.what << (appends ? ", appended in place" : "");
+        }
+    }
 }
 
 TEST (Blocks, AZeroLengthBlockUpdatesHeldNotesAndDropsTheRest)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -55,6 +56,36 @@ inline double advanceBeats (double pos, double step, int count)
     }
 
     return detail::advanceAcrossBinades (pos, step, count);
+}
+
+// Advances `pos` one sample at a time from sample `s` while the sample is before `limit` and
+// its position below `threshold`; returns the first sample that fails, which the caller
+// visits. The bulk is done in one go: a count of samples that certainly stay below the
+// threshold, allowing for the rounding of every addition, is added first, exactly. Inline:
+// the block callback asks after every sample it visits.
+inline int advanceUntil (double& pos, double step, int s, int limit, double threshold)
+{
+    if (s >= limit || ! (pos < threshold)) // this very sample is visited, as after a note-off
+        return s;
+
+    int certain = limit - s;
+    if (threshold < std::numeric_limits<double>::infinity())
+    {
+        const double rounding = (double) (limit - s) * 4.5e-16 * (std::abs (pos) + std::abs (threshold) + 1.0);
+        const double room = (threshold - pos - step - rounding) / step;
+        if (! (room > 1.0))
+            certain = 0;
+        else if (room < (double) certain + 1.0)
+            certain = (int) room - 1; // room is positive here, so truncation is its floor
+    }
+
+    double p = advanceBeats (pos, step, certain);
+    s += certain;
+    for (; s < limit && p < threshold; ++s)
+        p += step;
+
+    pos = p;
+    return s;
 }
 
 } // namespace wexoarp

@@ -8,6 +8,8 @@
 #undef lv2ui_descriptor
 
 #include "formats/Lv2Position.h"
+#include "processor/ParameterTable.h"
+#include "processor/PluginProcessor.h"
 
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
@@ -29,8 +31,11 @@ namespace
 {
 // The client numbers its audio ports first: the two outputs, then the event input.
 constexpr uint32_t eventInputPort = 2;
-constexpr uint32_t minSequenceBytes = 8912; // what the bundle asks hosts for (rsz:minimumSize)
-constexpr uint32_t positionBytes = 512;     // room for the position added to a full sequence
+// What the bundle asks hosts for (rsz:minimumSize): JUCE's client writes room for a patch:Set
+// message of every parameter, 72 bytes each, on top of 8192 bytes for MIDI.
+constexpr uint32_t patchSetBytes = 72, midiSequenceBytes = 8192;
+constexpr uint32_t minSequenceBytes = (uint32_t) wexoparam::count * patchSetBytes + midiSequenceBytes;
+constexpr uint32_t positionBytes = 512; // room for the position added to a full sequence
 
 const LV2_Descriptor& client() { return *juceLv2Descriptor (0); }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Chords.h"
 #include "engine/Engine.h"
+#include "processor/MidiRecords.h"
 #include "processor/ParameterTable.h"
 #include "processor/PresetFiles.h"
 
@@ -58,17 +59,14 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
-    // Published at the end of every processed block for the editor's live display.
+    // For the editor's live display: stored at the end of a processed block whenever they
+    // change (liveActive also, as false, in a bypassed one).
     std::atomic<int> liveRoot { -1 };
     std::atomic<int> liveQuality { -1 };
     std::atomic<int> liveNoteCount { 0 };
     std::atomic<int64_t> liveStep { 0 };
     std::atomic<bool> liveActive { false };
     std::atomic<bool> liveKeyChord { false };
-
-    // True when the block's output can be appended to JUCE's MidiBuffer record by record,
-    // as MidiBuffer::addEvent stores it (else it is added through addEvent, more slowly).
-    static bool recordsMatchAddEvent();
 
     // Audio-thread state.
     wexoarp::Engine engine;
@@ -97,7 +95,6 @@ private:
     double earliestOffBeat() const;
     double nextThreshold (double earliestOff) const;
     bool followHost();
-    void placeClock (double ppq, int64_t hostSamples);
     void handleInput (const juce::MidiMessageMetadata& event, int sample);
     void handleLateInput (const juce::MidiMessageMetadata& event);
     double releaseDue (int sample);
@@ -111,9 +108,9 @@ private:
     void publishLiveStatus();
     void storeLiveStatus();
 
-    // Whether emit may append MIDI records itself, and the latest sample position in outMidi,
-    // below which it cannot simply append.
-    const bool appendsRecords = recordsMatchAddEvent();
+    // Whether MIDI records may be read and appended in place (see MidiRecords.h), and the
+    // latest sample position in outMidi, below which emit cannot simply append.
+    const bool appendsRecords = midirecords::recordsMatchAddEvent();
     int lastOutSample = 0;
 
     // Notes still sounding when the host prepared again, to be switched off at the next block.

@@ -1,189 +1,25 @@
+// halcyra-host render: what the user asks for, checked; the clip played through the plug-in
+// (RenderClip.cpp); the files read and written (RenderFiles.cpp).
+
 #include "Render.h"
 
 #include "AudioRender.h"
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Contract.h"
-#include "MidiFileCheck.h"
-#include "NoteTracker.h"
-#include "processor/OutsideXml.h"
 #include "processor/PresetFiles.h"
 #include "PianoRoll.h"
-#include "PlayHead.h"
 #include "PluginHost.h"
+#include "RenderFiles.h"
 #include "SafeWrite.h"
 
 #include <iostream>
 #include <optional>
-#include <sys/stat.h>
 
 namespace wexohost
 {
 namespace
 {
-// The host's transport over the clip at a sample. A stopped transport stays where it is, at the start.
-void placeHead (wexosupport::PlayHead& head, const TimeMap& map, double sampleRate, int64_t position)
-{
-    auto& info = head.info;
-    const auto at = info.getIsPlaying() ? position : 0;
-    const auto seconds = (double) at / sampleRate;
-    const auto beats = map.beatsAtSeconds (seconds);
-    const auto meter = map.meterAtBeats (beats);
-    int bar = 1;
-
-    info.setTimeInSamples (at);
-    info.setTimeInSeconds (seconds);
-    info.setBpm (map.bpmAtSeconds (seconds));
-    info.setTimeSignature (juce::AudioPlayHead::TimeSignature { meter.numerator, meter.denominator });
-    info.setPpqPosition (beats);
-    info.setPpqPositionOfLastBarStart (map.barStartAtBeats (beats, &bar));
-    info.setBarCount (bar - 1);
-}
-
-constexpr size_t maxMidiFileBytes = 64 << 20;
-constexpr double maxClipSeconds = 24.0 * 3600.0;
-
-int64_t toSample (double seconds, double sampleRate) { return (int64_t) std::llround (seconds * sampleRate); }
-
-struct Clip
-{
-    std::vector<Event> events; // what the host sends: channel messages, in file order
-    int64_t endSample = 0;
-    double endTick = 0.0;
-    int notes = 0;
-};
-
-Clip readClip (const juce::MidiFile& file, const TimeMap& map, double sampleRate)
-{
-    juce::MidiMessageSequence merged;
-    for (int t = 0; t < file.getNumTracks(); ++t)
-        merged.addSequence (*file.getTrack (t), 0.0);
-    merged.sort(); // stable: simultaneous events keep the order of their tracks
-
-    Clip clip;
-    clip.endTick = file.getLastTimestamp();
-    clip.endSample = toSample (map.secondsAtTick (clip.endTick), sampleRate);
-    for (const auto* e : merged)
-    {
-        const auto& m = e->message;
-        if (m.isMetaEvent() || m.isSysEx() || m.getRawDataSize() == 0 || m.getRawData()[0] >= 0xf0)
-            continue;
-        clip.events.push_back ({ toSample (map.secondsAtTick (m.getTimeStamp()), sampleRate), m });
-        if (m.isNoteOn())
-            ++clip.notes;
-    }
-    return clip;
-}
-
-void collect (const juce::MidiBuffer& midi, int64_t blockStart, std::vector<Event>& out, wexosupport::NoteTracker& notes)
-{
-    for (const auto meta : midi)
-    {
-        auto m = meta.getMessage();
-        notes.feed (m);
-        out.push_back ({ blockStart + meta.samplePosition, std::move (m) });
-    }
-}
-
-// The buffer's own layout of one event: sample position, size, bytes.
-void appendEvent (juce::MidiBuffer& midi, const juce::MidiMessage& m, int sample)
-{
-    const auto position = (juce::int32) sample;
-    const auto size = (juce::uint16) m.getRawDataSize();
-    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&position), (int) sizeof (position));
-    midi.data.addArray (reinterpret_cast<const juce::uint8*> (&size), (int) sizeof (size));
-    midi.data.addArray (m.getRawData(), m.getRawDataSize());
-}
-
-// Whether appending gives what addEvent gives, checked once on this JUCE.
-bool appendingMatchesAddEvent()
-{
-    static const bool same = [] {
-        juce::MidiBuffer added, appended;
-        const juce::MidiMessage messages[] = { juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100), juce::MidiMessage::programChange (1, 5) };
-        for (int i = 0; i < 2; ++i)
-        {
-            added.addEvent (messages[i], 3 + i);
-            appendEvent (appended, messages[i], 3 + i);
-        }
-        return added.data == appended.data;
-    }();
-    return same;
-}
-
-// The input events of one block, which come in order. addEvent looks for each event's place
-// from the start of the buffer, which takes quadratic time for many events at one instant,
-// so they are appended instead. Returns the index of the first event after the block.
-size_t addBlockEvents (juce::MidiBuffer& midi, const std::vector<Event>& input, size_t next, int64_t start, int numSamples)
-{
-    const bool append = appendingMatchesAddEvent();
-    for (; next < input.size() && input[next].sample < start + numSamples; ++next)
-    {
-        const auto& m = input[next].message;
-        const auto at = (int) std::max<int64_t> (0, input[next].sample - start);
-        // Records of no bytes or of more than a record's 16-bit length go to addEvent, which
-        // treats them as the plug-in's own buffer does.
-        if (append && m.getRawDataSize() > 0 && m.getRawDataSize() <= 0xffff)
-            appendEvent (midi, m, at);
-        else
-            midi.addEvent (m, at);
-    }
-    return next;
-}
-
-// Which file a path names: by device and inode, so that links and other spellings of a path
-// are seen through; one that does not exist yet by its folder's identity and its name.
-struct FileIdentity
-{
-    dev_t device = 0;
-    ino_t inode = 0;
-    juce::String name;
-
-    bool operator== (const FileIdentity& o) const { return device == o.device && inode == o.inode && name == o.name; }
-};
-
-std::optional<FileIdentity> identityOf (const juce::File& file)
-{
-    struct stat info {};
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
-        return FileIdentity { info.st_dev, info.st_ino, {} };
-    if (::stat (file.getParentDirectory().getFullPathName().toRawUTF8(), &info) == 0)
-        return FileIdentity { info.st_dev, info.st_ino, file.getFileName() };
-    return {};
-}
-
-bool sameFile (const juce::File& a, const juce::File& b)
-{
-    const auto x = identityOf (a), y = identityOf (b);
-    return x && y && *x == *y;
-}
-
-struct Output
-{
-    const char* subject; // "the piano roll"
-    const char* object;  // "the piano roll file"
-    juce::File file;     // none when not asked for
-};
-
-// Nothing written may replace the input, nor another output.
-bool checkOutputsAreTheirOwn (const juce::File& input, const std::vector<Output>& outputs, juce::String& error)
-{
-    for (size_t i = 0; i < outputs.size(); ++i)
-    {
-        const auto& o = outputs[i];
-        if (o.file == juce::File())
-            continue;
-        if (sameFile (o.file, input))
-            error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is the input file";
-        for (size_t j = 0; j < i && error.isEmpty(); ++j)
-            if (outputs[j].file != juce::File() && sameFile (o.file, outputs[j].file))
-                error = juce::String (o.subject) + " " + o.file.getFullPathName() + " is " + outputs[j].object;
-        if (error.isNotEmpty())
-            return false;
-    }
-    return true;
-}
-
 // Everything the user asked for, checked before anything is loaded or written.
 struct Request
 {
@@ -356,93 +192,6 @@ bool parseRequest (const juce::StringArray& args, Request& r, juce::String& erro
                                     error);
 }
 
-bool readMidiFile (const juce::File& file, juce::MidiFile& midi, juce::String& error)
-{
-    if (! file.existsAsFile())
-    {
-        error = "cannot read " + file.getFullPathName() + ": no such file";
-        return false;
-    }
-    juce::MemoryBlock bytes;
-    if (! outsidexml::readFile (file, maxMidiFileBytes, bytes, error))
-    {
-        error = "cannot read " + error;
-        return false;
-    }
-    if (! checkMidiFile (bytes.getData(), bytes.getSize(), error))
-    {
-        error = file.getFullPathName() + " is not a Standard MIDI File (or it is damaged): " + error;
-        return false;
-    }
-    // No invented note-offs: the plug-in gets the file as it is.
-    juce::MemoryInputStream in (bytes, false);
-    if (! midi.readFrom (in, false))
-    {
-        error = file.getFullPathName() + " is not a Standard MIDI File (or it is damaged)";
-        return false;
-    }
-    return true;
-}
-
-// Checked on the tempo map before anything is rendered: a few bytes of delta time can claim
-// years at a slow tempo.
-bool checkLength (const juce::MidiFile& file, const TimeMap& map, const juce::File& input, juce::String& error)
-{
-    const auto seconds = map.secondsAtTick (file.getLastTimestamp());
-    if (seconds <= maxClipSeconds)
-        return true;
-    error = input.getFullPathName() + " lasts " + juce::String (seconds / 3600.0, 1) + " hours at its tempo; render takes at most "
-            + juce::String ((int) (maxClipSeconds / 3600.0)) + " hours";
-    return false;
-}
-
-juce::MidiFile outputFile (const std::vector<Event>& output, const TimeMap& map, double sampleRate, double clipEndTick, const juce::String& trackName)
-{
-    juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::textMetaEvent (3, trackName), 0.0);
-
-    double endTick = std::round (clipEndTick);
-    for (const auto& e : output)
-    {
-        const auto tick = std::max (0.0, std::round (map.tickAtSeconds ((double) e.sample / sampleRate)));
-        auto m = e.message;
-        m.setTimeStamp (tick);
-        track.addEvent (m); // after any event already at this tick, so the plug-in's order stays
-        endTick = std::max (endTick, tick);
-    }
-    track.addEvent (juce::MidiMessage::endOfTrack(), endTick);
-
-    auto conductor = map.conductorTrack();
-    conductor.addEvent (juce::MidiMessage::endOfTrack(), endTick);
-
-    juce::MidiFile file;
-    const auto format = map.timeFormat();
-    if (format > 0)
-        file.setTicksPerQuarterNote (format);
-    else
-        file.setSmpteTimeFormat (-(format >> 8), format & 0xff);
-    file.addTrack (conductor);
-    file.addTrack (track);
-    return file;
-}
-
-juce::String firstNotes (const std::vector<Event>& events, const TimeMap& map, double sampleRate, int count)
-{
-    juce::StringArray shown;
-    for (const auto& e : events)
-    {
-        if (! e.message.isNoteOn())
-            continue;
-        if (shown.size() == count)
-        {
-            shown.add ("...");
-            break;
-        }
-        shown.add (noteName (e.message.getNoteNumber()) + "@" + map.position (map.beatsAtSeconds ((double) e.sample / sampleRate)));
-    }
-    return shown.isEmpty() ? juce::String ("(no notes)") : shown.joinIntoString (" ");
-}
-
 juce::String settingsText (const std::vector<juce::AudioProcessorParameter*>& hosted)
 {
     juce::StringArray parts;
@@ -460,63 +209,6 @@ int fail (const juce::String& message, int status = 1)
     return status;
 }
 } // namespace
-
-Rendering renderClip (juce::AudioProcessor& processor,
-                      const std::vector<Event>& input,
-                      int64_t clipEnd,
-                      const TimeMap& map,
-                      const RenderSettings& settings)
-{
-    wexosupport::PlayHead head;
-    head.info.setIsPlaying (settings.playing);
-    processor.setPlayHead (&head);
-
-    const auto channels = std::max (1, std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()));
-    juce::AudioBuffer<float> audio (channels, settings.blockSize);
-    juce::MidiBuffer midi;
-    midi.ensureSize (4096);
-    wexosupport::NoteTracker sounding;
-    Rendering r;
-
-    auto block = [&] (int64_t start, int n, auto&& addInput) {
-        placeHead (head, map, settings.sampleRate, start);
-        midi.clear();
-        addInput();
-        juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), channels, n);
-        view.clear();
-        processor.processBlock (view, midi);
-        collect (midi, start, r.output, sounding);
-    };
-
-    // Room after the clip for the last step's note to end.
-    const auto endSeconds = (double) clipEnd / settings.sampleRate;
-    const auto endBeats = map.beatsAtSeconds (endSeconds);
-    const auto tailBeats = std::max (2.0, map.barLengthBeats (endBeats));
-    const auto stopAt = std::max (clipEnd, toSample (map.secondsAtBeats (endBeats + tailBeats), settings.sampleRate));
-
-    size_t next = 0;
-    for (int64_t start = 0; start < stopAt;)
-    {
-        const auto n = (int) std::min<int64_t> (settings.blockSize, stopAt - start);
-        block (start, n, [&] { next = addBlockEvents (midi, input, next, start, n); });
-        start += n;
-    }
-    r.endSample = stopAt;
-
-    if (sounding.sounding() > 0)
-    {
-        if (settings.playing)
-            head.info.setIsPlaying (false);
-        block (stopAt, settings.blockSize, [&] {
-            if (! settings.playing)
-                midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
-        });
-        head.info.setIsPlaying (settings.playing);
-    }
-
-    processor.setPlayHead (nullptr);
-    return r;
-}
 
 int runRender (const juce::StringArray& args)
 {

@@ -14,6 +14,17 @@ struct RenderSettings
     bool playing = true; // the host's transport
 };
 
+// What the host sends of a MIDI file: its channel messages on the sample axis.
+struct Clip
+{
+    std::vector<Event> events; // what the host sends: channel messages, in file order
+    int64_t endSample = 0;
+    double endTick = 0.0;
+    int notes = 0;
+};
+
+Clip readClip (const juce::MidiFile& file, const TimeMap& map, double sampleRate);
+
 struct Rendering
 {
     std::vector<Event> output;
