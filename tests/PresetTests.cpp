@@ -4,6 +4,7 @@
 #include "HostileXml.h"
 #include "ParamValues.h"
 #include "ScopedHome.h"
+#include "Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace
 {
 using namespace paramvalues;
 
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
+using wexosupport::utf8;
 
 Values with (Values base, const Values& changes)
 {

@@ -5,7 +5,7 @@
 
 namespace
 {
-juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+using wexosupport::utf8;
 
 juce::RangedAudioParameter& param (WexoArpeggioProcessor& p, const char* id) { return *p.apvts.getParameter (id); }
 

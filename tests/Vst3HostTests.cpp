@@ -13,7 +13,7 @@
 
 namespace
 {
-juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+using wexosupport::utf8;
 
 // The build's own bundle, unless WEXO_VST3 names another copy (the installed one, say).
 juce::String bundlePath()

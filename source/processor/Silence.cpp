@@ -82,7 +82,6 @@ template <int perChannel>
     for (int channel = numChannels; --channel >= 0;)
         std::memset (channels[channel], 0, (size_t) n * sizeof (float));
 }
-
 } // namespace
 
 // A short block (the 32 or 64 samples of live playing) costs less in stores written here than

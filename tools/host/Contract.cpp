@@ -6,10 +6,10 @@
 
 namespace wexohost
 {
+using wexosupport::utf8;
+
 namespace
 {
-juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
-
 // What a shell user types for the key names: "C#" for "C♯", "Eb" for "E♭".
 juce::String asciiKeyName (const juce::String& text)
 {

@@ -4,11 +4,6 @@
 
 namespace wexosupport
 {
-namespace
-{
-juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
-} // namespace
-
 juce::String HostParameter::displayName() const { return utf8 (name); }
 
 float HostParameter::normalised (double plain) const

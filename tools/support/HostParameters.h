@@ -6,6 +6,8 @@
 // from the plug-in's own table: a slip there shows as a difference instead of travelling into
 // every check that reads it. A parameter added to the plug-in is added here too, by hand.
 
+#include "Utf8.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>

@@ -2,6 +2,8 @@
 
 // halcyra-host run as a user runs it, in a throw-away folder, and its MIDI output read back.
 
+#include "Utf8.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -10,7 +12,7 @@
 
 namespace hosttool
 {
-inline juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+using wexosupport::utf8;
 
 struct Ev
 {
