@@ -348,7 +348,9 @@ void soundOff()
 
 // No audio device: the strip says so in gold, and the arpeggio still plays for the MIDI output.
 // Holds a computer key until the on-screen keyboard's white key `white` shows its note played
-// by the arpeggio (within 5 s), then lets it go.
+// by the arpeggio (within 5 s), then lets it go and waits for the key to go dark. The app takes
+// a key as let go only once it has stayed up a moment (an X11 key repeat is a release and a
+// press), so a key pressed again at once would still hold its first note.
 bool litWhileHeld (const char* key, int white)
 {
     keys ("keydown", key);
@@ -360,7 +362,14 @@ bool litWhileHeld (const char* key, int white)
         },
         5);
     keys ("keyup", key);
-    return lit;
+    const bool dark = wexojack::waitFor (
+        [&] {
+            const auto photo = photograph();
+            const auto* px = photo.at (whiteKeyCentre (white), windowOrigin);
+            return px != nullptr && ! played (px) && ! held (px);
+        },
+        5);
+    return lit && dark;
 }
 
 void withoutDevice()
@@ -379,13 +388,13 @@ void withoutDevice()
         },
         5);
     check (status, "no audio device: the strip's status line says so");
-    check (litWhileHeld ("a", 14), "no audio device: the arpeggio still plays (C4 lit in full gold)");
+    check (litWhileHeld ("a", 14), "no audio device: the arpeggio still plays (C4 lit in full gold, dark once let go)");
 
     // X shifts the computer keyboard up an octave: A plays C5; Z brings it back.
     keys ("key", "x");
     const bool c5 = litWhileHeld ("a", 21);
     keys ("key", "z");
-    check (c5, "X shifts the computer keyboard an octave up (A plays C5)");
+    check (c5, "X shifts the computer keyboard an octave up (A plays C5, dark once let go)");
 }
 
 bool findWindowOrigin()
